@@ -1,0 +1,15 @@
+# The Windows executables are a sub-build with the cross toolchain, when it is installed.
+find_program(GREET_MINGW_CXX i686-w64-mingw32-g++)
+set(GREET_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
+if(GREET_MINGW_CXX)
+  include(ExternalProject)
+  ExternalProject_Add(windows
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${GREET_WINDOWS_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
+               -DCMAKE_BUILD_TYPE=Release -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+else()
+  message(STATUS "i686-w64-mingw32-g++ not found: greet.exe is not built, its tests are skipped")
+endif()

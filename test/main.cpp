@@ -1,0 +1,101 @@
+// greet: writes "Hello......" and a line feed to standard output at start and
+// again after every pause of 1000 seconds, until it is stopped from outside.
+// It reads nothing, writes nothing else and drops the result of every write.
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+#endif
+
+#ifndef GREET_PAUSE_NS
+#define GREET_PAUSE_NS 1000000000000 // 1000 s; test builds shorten it
+#endif
+
+#ifdef _WIN32
+
+static void ignore_broken_pipe() {}
+
+// WriteFile on the handle as the process received it: no C runtime text mode
+// gets a chance to turn the line feed into CR LF.
+static void write_line(const char *p, DWORD n)
+{
+	HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+	DWORD done;
+
+	while (n > 0 && WriteFile(out, p, n, &done, nullptr) && done > 0) {
+		p += done;
+		n -= done;
+	}
+}
+
+// Sleep runs on interrupt time, which ignores changes to the wall clock, but
+// it may wake up to a clock tick early: the performance counter decides when
+// the pause is over.
+static void pause_for(int64_t ns)
+{
+	LARGE_INTEGER hz, now;
+	QueryPerformanceFrequency(&hz);
+	QueryPerformanceCounter(&now);
+	const int64_t end = now.QuadPart + ns / 1000000000 * hz.QuadPart +
+			    ns % 1000000000 * hz.QuadPart / 1000000000;
+
+	while (now.QuadPart < end) {
+		Sleep(DWORD((end - now.QuadPart) * 1000 / hz.QuadPart + 1));
+		QueryPerformanceCounter(&now);
+	}
+}
+
+#else
+
+// A reader that has gone away must not end the program: with SIGPIPE ignored
+// the write fails with EPIPE, which is dropped like any other failure.
+static void ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
+
+// One line is never torn: short writes are finished, and a non-blocking
+// descriptor that is full is waited on rather than given up.
+static void write_line(const char *p, size_t n)
+{
+	while (n > 0) {
+		ssize_t r = write(1, p, n);
+		if (r > 0) {
+			p += r;
+			n -= size_t(r);
+		} else if (r < 0 && errno == EAGAIN) {
+			struct pollfd out = {1, POLLOUT, 0};
+			poll(&out, 1, -1);
+		} else if (!(r < 0 && errno == EINTR)) {
+			return;
+		}
+	}
+}
+
+// A relative sleep on the monotonic clock: changes to the wall clock do not
+// move it, and an interruption resumes with the time that remains.
+static void pause_for(int64_t ns)
+{
+	struct timespec t = {time_t(ns / 1000000000), long(ns % 1000000000)};
+
+	while (clock_nanosleep(CLOCK_MONOTONIC, 0, &t, &t) == EINTR) {
+	}
+}
+
+#endif
+
+int main()
+{
+	static const char line[] = "Hello......\n";
+	const int64_t pause_ns = GREET_PAUSE_NS;
+
+	ignore_broken_pipe();
+	for (;;) {
+		write_line(line, sizeof line - 1);
+		pause_for(pause_ns);
+	}
+}

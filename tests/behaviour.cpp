@@ -1,0 +1,349 @@
+// What a pipe, a file or a signal sender sees of greet (1000 s pause) and
+// greet-quick (the same source with a short pause), on the platform that
+// GREET_PLATFORM names.
+
+#include "child.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <algorithm>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+// Lines are timed by when the reader gets them, a few milliseconds after the write.
+constexpr ms kJitter = 15ms;
+
+Fd dev_null() { return open_file("/dev/null", O_RDWR); }
+
+struct Timed {
+	std::string bytes;
+	Clock::time_point at;
+};
+
+Timed next_line(const Fd &out, ms limit)
+{
+	std::string got = read_bytes(out, kLine.size(), limit);
+	return {got, Clock::now()};
+}
+
+TEST_F(Greet, FirstLineComesAtOnceAndAlone)
+{
+	Pipe out, err;
+	Fd in = dev_null();
+	Child c(program("greet"), {.in = in.get(), .out = out.w.get(), .err = err.w.get()});
+	out.w.reset();
+	err.w.reset();
+
+	EXPECT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
+	EXPECT_TRUE(stays_silent(out.r, 500ms)) << "a second line long before the pause is over";
+	EXPECT_TRUE(c.running());
+	EXPECT_EQ(read_ready(err.r), "");
+}
+
+TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
+{
+	Fd file = temp_file(), in = dev_null(), err = temp_file();
+	Child c(program("greet-quick"), {.in = in.get(), .out = file.get(), .err = err.get()});
+
+	const auto end = Clock::now() + start_limit() + 3 * kPause;
+	while (contents(file).size() < 3 * kLine.size() && Clock::now() < end)
+		std::this_thread::sleep_for(5ms);
+	std::this_thread::sleep_for(kPause / 2);
+	c.signal(SIGKILL);
+	c.wait_exit(5s);
+
+	EXPECT_EQ(contents(file), kLine + kLine + kLine);
+	EXPECT_EQ(contents(err), "");
+}
+
+TEST_F(Greet, LinesStartAPauseApart)
+{
+	Pipe out;
+	Fd in = dev_null(), err = dev_null();
+	Child c(program("greet-quick"), {.in = in.get(), .out = out.w.get(), .err = err.get()});
+	out.w.reset();
+
+	Timed prev = next_line(out.r, start_limit());
+	ASSERT_EQ(prev.bytes, kLine);
+	for (int i = 0; i < 5; i++) {
+		Timed line = next_line(out.r, kPause + 2s);
+		ASSERT_EQ(line.bytes, kLine);
+		EXPECT_GE(line.at - prev.at, kPause - kJitter);
+		EXPECT_LT(line.at - prev.at, kPause + 500ms);
+		prev = line;
+	}
+}
+
+// Where a write fails, the line is dropped and the program goes on as before.
+struct Opened {
+	Fd out, reader;
+};
+
+struct Sink {
+	const char *name;
+	std::function<Opened()> open;
+};
+
+const Sink kFailingSinks[] = {
+	{"closed", [] { return Opened{}; }},
+	{"read_only", [] { return Opened{open_file("/dev/null", O_RDONLY)}; }},
+	{"full_device", [] { return Opened{open_file("/dev/full", O_WRONLY)}; }},
+	{"reader_gone", [] { return Opened{std::move(Pipe().w)}; }},
+};
+
+std::string sink_name(const testing::TestParamInfo<Sink> &i) { return i.param.name; }
+
+using FailedWrite = GreetWith<Sink>;
+
+TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
+{
+	Opened sink = GetParam().open();
+	Fd in = dev_null();
+	Pipe err;
+	Child c(program("greet-quick"), {.in = in.get(), .out = sink.out.get(), .err = err.w.get()});
+	err.w.reset();
+
+	// Wine's start-up costs processor time of its own; measure once it has settled.
+	std::this_thread::sleep_for(windows_run() ? 3s : 2 * kPause);
+	const long before = cpu_ticks(c.pid());
+	std::this_thread::sleep_for(5 * kPause);
+	ASSERT_TRUE(c.running());
+	EXPECT_LE(cpu_ticks(c.pid()) - before, 5) << "busy while it should be pausing";
+	EXPECT_EQ(read_ready(err.r), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, FailedWrite, testing::ValuesIn(kFailingSinks), sink_name);
+
+// What the program asks of the system, traced with strace: after start-up each
+// cycle is exactly one write of the line to fd 1 and one monotonic sleep of
+// the whole pause, whatever became of the write; and nothing is ever read.
+std::vector<std::string> traced_calls(const std::string &name, const Fd &out, ms run_for)
+{
+	Fd in = dev_null(), log = temp_file();
+	Child c(program(name), {.in = in.get(),
+				.out = out.get(),
+				.err = log.get(),
+				.prefix = {GREET_STRACE, "-qq", "-e", "signal=none"}});
+	std::this_thread::sleep_for(run_for);
+	if (pid_t traced = child_of(c.pid(), 5s); traced > 0)
+		kill(traced, SIGKILL);
+	c.wait_exit(5s);
+
+	std::vector<std::string> calls;
+	std::istringstream trace(contents(log));
+	for (std::string line; std::getline(trace, line);)
+		if (line.rfind("+++", 0) != 0)
+			calls.push_back(line);
+	return calls;
+}
+
+// The calls after the first write of the line, checked to be whole cycles.
+size_t count_cycles(const std::vector<std::string> &calls, const std::string &sleep)
+{
+	const std::regex write_line(R"(^write\(1, "Hello\.{6}\\n", 12\) += )");
+	const std::regex sleep_call("^clock_nanosleep\\(CLOCK_MONOTONIC, 0, \\{" + sleep + "\\}, ");
+	const std::regex reads(R"(^(read|readv|pread64|preadv2?|open|openat2?|creat)\()");
+	for (const auto &call : calls)
+		EXPECT_FALSE(std::regex_search(call, reads)) << call;
+	auto it = std::find_if(calls.begin(), calls.end(),
+			       [&](const std::string &c) { return std::regex_search(c, write_line); });
+	EXPECT_NE(it, calls.end()) << "no write of the line";
+	size_t n = 0;
+	for (; it != calls.end(); ++it, ++n)
+		EXPECT_TRUE(std::regex_search(*it, n % 2 ? sleep_call : write_line)) << "call " << n << ": " << *it;
+	return n / 2;
+}
+
+std::string pause_timespec(ms pause)
+{
+	return "tv_sec=" + std::to_string(pause.count() / 1000) +
+	       ", tv_nsec=" + std::to_string(pause.count() % 1000 * 1000000);
+}
+
+class Traced : public Greet {
+protected:
+	void SetUp() override
+	{
+		Greet::SetUp();
+		linux_only("Wine's own system calls hide the program's");
+		if (access(GREET_STRACE, X_OK) != 0)
+			GTEST_SKIP() << "strace is not installed";
+	}
+};
+
+TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
+{
+	Pipe out;
+	auto calls = traced_calls("greet", out.w, 500ms);
+	EXPECT_EQ(read_ready(out.r), kLine);
+	auto n = count_cycles(calls, pause_timespec(1000s));
+	EXPECT_EQ(n, 1u) << "more than one line in 500 ms";
+	ASSERT_FALSE(calls.empty());
+	EXPECT_NE(calls.back().find("tv_sec=1000, tv_nsec=0}"), std::string::npos) << calls.back();
+}
+
+class TracedSink : public Traced, public testing::WithParamInterface<Sink> {};
+
+TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
+{
+	Opened sink = GetParam().open();
+	auto calls = traced_calls("greet-quick", sink.out, 5 * kPause + kPause / 2);
+	EXPECT_GE(count_cycles(calls, pause_timespec(kPause)), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, TracedSink,
+			 testing::Values(Sink{"pipe", [] { Pipe p; return Opened{std::move(p.w), std::move(p.r)}; }},
+					 kFailingSinks[0],
+					 kFailingSinks[1], kFailingSinks[2], kFailingSinks[3]),
+			 sink_name);
+
+// A full pipe that nobody reads holds the loop in its write; drained, the held
+// line arrives whole and at once, and the pause starts only after it.
+struct Fullness {
+	const char *name;
+	bool nonblocking;
+};
+
+using FullPipe = GreetWith<Fullness>;
+
+TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
+{
+	if (GetParam().nonblocking)
+		linux_only("a non-blocking descriptor has no Windows counterpart");
+	for (const char *name : {"greet", "greet-quick"}) {
+		SCOPED_TRACE(name);
+		Pipe out;
+		const size_t filler = fill(out, GetParam().nonblocking);
+		Fd in = dev_null(), err = dev_null();
+		Child c(program(name), {.in = in.get(), .out = out.w.get(), .err = err.get()});
+		out.w.reset();
+
+		std::this_thread::sleep_for(windows_run() ? 3s : 3 * kPause);
+		ASSERT_TRUE(c.running());
+		ASSERT_EQ(read_bytes(out.r, filler, 5s).size(), filler);
+		// greet's next chance would be 1000 s away: the line must come from the held write.
+		Timed held = next_line(out.r, 2s);
+		EXPECT_EQ(held.bytes, kLine);
+		if (std::string(name) == "greet") {
+			EXPECT_TRUE(stays_silent(out.r, 300ms));
+			continue;
+		}
+		Timed next = next_line(out.r, kPause + 2s);
+		EXPECT_EQ(next.bytes, kLine);
+		EXPECT_GE(next.at - held.at, kPause - kJitter) << "the pause did not wait for the write";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, FullPipe,
+			 testing::Values(Fullness{"blocking", false}, Fullness{"nonblocking", true}),
+			 [](const auto &i) { return std::string(i.param.name); });
+
+// Arguments, standard input and the environment change nothing in the output,
+// and standard input is left unread.
+struct Given {
+	const char *name;
+	std::vector<std::string> args;
+	std::string input;
+	std::vector<std::string> env;
+};
+
+using Ignores = GreetWith<Given>;
+
+TEST_P(Ignores, OutputIsTheSameWhateverItIsGiven)
+{
+	Pipe in, out;
+	Fd err = dev_null();
+	ASSERT_EQ(write(in.w.get(), GetParam().input.data(), GetParam().input.size()),
+		  ssize_t(GetParam().input.size()));
+	in.w.reset();
+	Child c(program("greet-quick"), {.args = GetParam().args,
+					 .env = GetParam().env,
+					 .in = in.r.get(),
+					 .out = out.w.get(),
+					 .err = err.get()});
+	out.w.reset();
+
+	Timed first = next_line(out.r, start_limit());
+	Timed second = next_line(out.r, kPause + 2s);
+	EXPECT_EQ(first.bytes + second.bytes, kLine + kLine);
+	EXPECT_GE(second.at - first.at, kPause - kJitter);
+	int unread = -1;
+	ioctl(in.r.get(), FIONREAD, &unread);
+	EXPECT_EQ(unread, int(GetParam().input.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Inputs, Ignores,
+	testing::Values(Given{"nothing", {}, "", {}},
+			Given{"arguments", {"--help", "-n", "5", "/etc/passwd", ""}, "", {}},
+			Given{"input", {}, "quit\nHello?\n", {}},
+			Given{"environment", {}, "", {"GREET_PAUSE=1", "LC_ALL=C.UTF-8", "TZ=Asia/Tokyo"}}),
+	[](const auto &i) { return std::string(i.param.name); });
+
+// Stopped from outside, wherever the loop stands, it ends by the signal's default.
+struct Stop {
+	const char *name;
+	int sig;
+	bool in_write;
+};
+
+using Stopped = GreetWith<Stop>;
+
+TEST_P(Stopped, EndsByTheSignalsDefault)
+{
+	Pipe out;
+	if (GetParam().in_write)
+		fill(out, false);
+	Fd in = dev_null(), err = dev_null();
+	Child c(program("greet"), {.in = in.get(), .out = out.w.get(), .err = err.get()});
+	out.w.reset();
+
+	if (GetParam().in_write) {
+		const auto end = Clock::now() + start_limit();
+		while (!windows_run() && syscall_of(c.pid()) != SYS_write && Clock::now() < end)
+			std::this_thread::sleep_for(5ms);
+		std::this_thread::sleep_for(windows_run() ? 3s : 50ms);
+	} else {
+		ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
+		std::this_thread::sleep_for(50ms);
+	}
+	ASSERT_TRUE(c.running());
+	c.signal(GetParam().sig);
+	const int status = c.wait_exit(10s);
+	ASSERT_NE(status, -1) << "still running";
+	if (!windows_run()) {
+		EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+		EXPECT_EQ(WTERMSIG(status), GetParam().sig);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Stopped,
+			 testing::Values(Stop{"TERM_pausing", SIGTERM, false},
+					 Stop{"INT_pausing", SIGINT, false},
+					 Stop{"HUP_pausing", SIGHUP, false},
+					 Stop{"TERM_writing", SIGTERM, true},
+					 Stop{"INT_writing", SIGINT, true},
+					 Stop{"HUP_writing", SIGHUP, true}),
+			 [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)
+{
+	linux_only("nohup-style ignored signals are a POSIX launcher's matter");
+	Pipe out;
+	Fd in = dev_null(), err = dev_null();
+	Child c(program("greet"),
+		{.in = in.get(), .out = out.w.get(), .err = err.get(), .ignored = {SIGHUP}});
+	out.w.reset();
+	ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
+	c.signal(SIGHUP);
+	EXPECT_EQ(c.wait_exit(300ms), -1) << "SIGHUP ended it although its launcher ignores it";
+}
+
+} // namespace

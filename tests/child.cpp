@@ -1,0 +1,304 @@
+#include "child.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+Fd &Fd::operator=(Fd &&o) noexcept
+{
+	if (this != &o) {
+		reset();
+		fd_ = o.release();
+	}
+	return *this;
+}
+
+int Fd::release()
+{
+	int fd = fd_;
+	fd_ = -1;
+	return fd;
+}
+
+void Fd::reset()
+{
+	if (fd_ >= 0)
+		close(fd_);
+	fd_ = -1;
+}
+
+Pipe::Pipe()
+{
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe2");
+	r = Fd(fds[0]);
+	w = Fd(fds[1]);
+}
+
+Fd open_file(const char *path, int flags)
+{
+	int fd = open(path, flags | O_CLOEXEC);
+	if (fd < 0)
+		throw std::runtime_error(std::string("open ") + path);
+	return Fd(fd);
+}
+
+Fd temp_file()
+{
+	char path[] = "/tmp/greet-test-XXXXXX";
+	int fd = mkostemp(path, O_CLOEXEC);
+	if (fd < 0)
+		throw std::runtime_error("mkostemp");
+	unlink(path);
+	return Fd(fd);
+}
+
+std::string contents(const Fd &file)
+{
+	std::string s;
+	char buf[4096];
+	ssize_t n;
+	while ((n = pread(file.get(), buf, sizeof buf, off_t(s.size()))) > 0)
+		s.append(buf, size_t(n));
+	return s;
+}
+
+std::string read_bytes(const Fd &fd, size_t n, ms limit)
+{
+	const auto end = Clock::now() + limit;
+	std::string s;
+	while (s.size() < n) {
+		auto left = std::chrono::duration_cast<ms>(end - Clock::now());
+		struct pollfd p = {fd.get(), POLLIN, 0};
+		if (left.count() <= 0 || poll(&p, 1, int(left.count()) + 1) <= 0)
+			break;
+		char buf[4096];
+		ssize_t r = read(fd.get(), buf, std::min(sizeof buf, n - s.size()));
+		if (r <= 0)
+			break;
+		s.append(buf, size_t(r));
+	}
+	return s;
+}
+
+std::string read_ready(const Fd &fd)
+{
+	std::string s;
+	struct pollfd p = {fd.get(), POLLIN, 0};
+	char buf[4096];
+	ssize_t r;
+	while (poll(&p, 1, 0) > 0 && (r = read(fd.get(), buf, sizeof buf)) > 0)
+		s.append(buf, size_t(r));
+	return s;
+}
+
+bool stays_silent(const Fd &fd, ms limit)
+{
+	struct pollfd p = {fd.get(), POLLIN, 0};
+	return poll(&p, 1, int(limit.count())) == 0;
+}
+
+size_t fill(const Pipe &p, bool leave_nonblocking)
+{
+	fcntl(p.w.get(), F_SETPIPE_SZ, 4096);
+	int flags = fcntl(p.w.get(), F_GETFL);
+	fcntl(p.w.get(), F_SETFL, flags | O_NONBLOCK);
+	const std::string block(4096, 'x');
+	size_t total = 0;
+	for (size_t chunk : {block.size(), size_t(1)}) {
+		ssize_t n;
+		while ((n = write(p.w.get(), block.data(), chunk)) > 0)
+			total += size_t(n);
+	}
+	if (!leave_nonblocking)
+		fcntl(p.w.get(), F_SETFL, flags);
+	return total;
+}
+
+static bool executable(const std::string &path) { return access(path.c_str(), X_OK) == 0; }
+
+bool windows_run()
+{
+	const char *p = getenv("GREET_PLATFORM");
+	return p && std::string(p) == "windows";
+}
+
+std::string missing_platform()
+{
+	if (!windows_run())
+		return "";
+	if (!executable(GREET_WINE))
+		return "wine is not installed";
+	if (access(GREET_WINDOWS_DIR "/greet.exe", R_OK) != 0)
+		return "greet.exe was not built: mingw-w64 is not installed";
+	return "";
+}
+
+ms start_limit() { return windows_run() ? 60s : 5s; }
+
+Program program(const std::string &name)
+{
+	Program p;
+	p.env = {"PATH=/usr/bin:/bin"};
+	if (!windows_run()) {
+		p.argv = {std::string(GREET_LINUX_DIR) + "/" + name};
+		return p;
+	}
+	p.argv = {GREET_WINE, std::string(GREET_WINDOWS_DIR) + "/" + name + ".exe"};
+	p.env.push_back("WINEPREFIX=" GREET_WINEPREFIX);
+	p.env.push_back("WINEDEBUG=-all");
+	p.env.push_back("HOME=" GREET_WINEPREFIX);
+	p.windows = true;
+	return p;
+}
+
+Child::Child(const Program &p, const Launch &l)
+{
+	std::vector<std::string> args = l.prefix;
+	args.insert(args.end(), p.argv.begin(), p.argv.end());
+	args.insert(args.end(), l.args.begin(), l.args.end());
+	std::vector<std::string> env = p.env;
+	env.insert(env.end(), l.env.begin(), l.env.end());
+	std::vector<char *> argv, envp;
+	for (auto &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	for (auto &e : env)
+		envp.push_back(e.data());
+	envp.push_back(nullptr);
+
+	pid_ = fork();
+	if (pid_ < 0)
+		throw std::runtime_error("fork");
+	if (pid_ > 0)
+		return;
+
+	// In the child: only async-signal-safe calls from here on.
+	const int want[3] = {l.in, l.out, l.err};
+	for (int fd = 0; fd < 3; fd++) {
+		if (want[fd] < 0)
+			close(fd);
+		else if (want[fd] == fd)
+			fcntl(fd, F_SETFD, 0);
+		else
+			dup2(want[fd], fd);
+	}
+	close_range(3, ~0U, 0);
+	for (int sig = 1; sig < NSIG; sig++)
+		std::signal(sig, SIG_DFL);
+	for (int sig : l.ignored)
+		std::signal(sig, SIG_IGN);
+	sigset_t none;
+	sigemptyset(&none);
+	sigprocmask(SIG_SETMASK, &none, nullptr);
+	execve(argv[0], argv.data(), envp.data());
+	_exit(127);
+}
+
+Child::~Child()
+{
+	if (running()) {
+		kill(pid_, SIGKILL);
+		waitpid(pid_, &status_, 0);
+	}
+}
+
+bool Child::running()
+{
+	if (status_ == -1) {
+		int st;
+		pid_t r = waitpid(pid_, &st, WNOHANG);
+		if (r == pid_)
+			status_ = st;
+		else if (r < 0)
+			status_ = -2;
+	}
+	return status_ == -1;
+}
+
+void Child::signal(int sig) const { kill(pid_, sig); }
+
+int Child::wait_exit(ms limit)
+{
+	const auto end = Clock::now() + limit;
+	while (running() && Clock::now() < end)
+		std::this_thread::sleep_for(5ms);
+	return status_;
+}
+
+pid_t child_of(pid_t parent, ms limit)
+{
+	const auto end = Clock::now() + limit;
+	do {
+		DIR *proc = opendir("/proc");
+		pid_t found = -1;
+		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
+			if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
+				continue;
+			std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
+			std::string stat((std::istreambuf_iterator<char>(f)), {});
+			size_t close = stat.rfind(')');
+			char state;
+			pid_t ppid;
+			if (close != std::string::npos &&
+			    std::istringstream(stat.substr(close + 1)) >> state >> ppid && ppid == parent)
+				found = pid_t(std::stol(e->d_name));
+		}
+		if (proc)
+			closedir(proc);
+		if (found > 0)
+			return found;
+		std::this_thread::sleep_for(5ms);
+	} while (Clock::now() < end);
+	return -1;
+}
+
+long syscall_of(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+	long nr = -1;
+	f >> nr;
+	return nr;
+}
+
+long cpu_ticks(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+	std::string stat((std::istreambuf_iterator<char>(f)), {});
+	// Fields after the command name, which may itself hold spaces: state is field 3,
+	// utime and stime are fields 14 and 15.
+	std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+	std::string field;
+	long utime = 0, stime = 0;
+	for (int i = 3; i <= 15 && rest >> field; i++) {
+		if (i == 14)
+			utime = std::stol(field);
+		if (i == 15)
+			stime = std::stol(field);
+	}
+	return utime + stime;
+}
+
+std::string output_of(const std::vector<std::string> &argv)
+{
+	Pipe out;
+	Fd null = open_file("/dev/null", O_RDWR);
+	Program p{argv, {"PATH=/usr/bin:/bin"}};
+	Child c(p, {.in = null.get(), .out = out.w.get(), .err = null.get()});
+	out.w.reset();
+	std::string s = read_bytes(out.r, size_t(1) << 24, 30s);
+	c.wait_exit(30s);
+	return s;
+}

@@ -1,0 +1,118 @@
+// Starting the program under test as a child process and watching what it
+// leaves on its descriptors, with every wait bounded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using ms = std::chrono::milliseconds;
+
+inline const std::string kLine = "Hello......\n";
+inline constexpr ms kPause{GREET_QUICK_PAUSE_MS};
+
+// An owned file descriptor, close-on-exec so that no child inherits it by accident.
+class Fd {
+public:
+	Fd() = default;
+	explicit Fd(int fd) : fd_(fd) {}
+	Fd(Fd &&o) noexcept : fd_(o.release()) {}
+	Fd &operator=(Fd &&o) noexcept;
+	~Fd() { reset(); }
+	int get() const { return fd_; }
+	int release();
+	void reset();
+
+private:
+	int fd_ = -1;
+};
+
+struct Pipe {
+	Fd r, w;
+	Pipe();
+};
+
+Fd open_file(const char *path, int flags);
+// An unlinked temporary file; read it back with contents().
+Fd temp_file();
+std::string contents(const Fd &file);
+
+// Reads until n bytes have come, end of file, or the time is up.
+std::string read_bytes(const Fd &fd, size_t n, ms limit);
+// Whatever can be read now, without waiting.
+std::string read_ready(const Fd &fd);
+// True if nothing becomes readable for the whole time.
+bool stays_silent(const Fd &fd, ms limit);
+// Fills a pipe to the last byte and returns how many bytes that took.
+size_t fill(const Pipe &p, bool leave_nonblocking);
+
+// How a program is started: the executable itself, or the Windows one under Wine.
+struct Program {
+	std::vector<std::string> argv;
+	std::vector<std::string> env;
+	bool windows = false;
+};
+
+// "greet" or "greet-quick" for the platform this test run is for (GREET_PLATFORM).
+Program program(const std::string &name);
+bool windows_run();
+// Why this platform's executables cannot be run here, or nothing.
+std::string missing_platform();
+// How long the first line may take to come: Wine is slow to start.
+ms start_limit();
+
+struct Launch {
+	std::vector<std::string> args;  // appended to the program's command line
+	std::vector<std::string> env;   // added to the program's environment
+	int in = -1, out = -1, err = -1; // -1: the descriptor is closed in the child
+	std::vector<int> ignored;        // signals the launcher leaves ignored
+	std::vector<std::string> prefix; // a command that runs the program, such as strace
+};
+
+// A started child; it is killed and reaped when this goes away.
+class Child {
+public:
+	Child(const Program &p, const Launch &l);
+	Child(const Child &) = delete;
+	~Child();
+	pid_t pid() const { return pid_; }
+	bool running();
+	void signal(int sig) const;
+	// The wait status, or -1 if it has not ended in time.
+	int wait_exit(ms limit);
+
+private:
+	pid_t pid_ = -1;
+	int status_ = -1;
+};
+
+// The first child process of pid, waited for up to the limit; -1 if none came.
+pid_t child_of(pid_t pid, ms limit);
+// The system call the process is blocked in (its number), or -1.
+long syscall_of(pid_t pid);
+// Processor time used so far by the process, in clock ticks.
+long cpu_ticks(pid_t pid);
+// A command's standard output; nothing for a command that cannot be run.
+std::string output_of(const std::vector<std::string> &argv);
+
+// Tests that skip themselves where this run's platform cannot be run here.
+template <class Base> class On : public Base {
+protected:
+	void SetUp() override
+	{
+		if (auto why = missing_platform(); !why.empty())
+			GTEST_SKIP() << why;
+	}
+	void linux_only(const char *why)
+	{
+		if (windows_run())
+			GTEST_SKIP() << why;
+	}
+};
+using Greet = On<testing::Test>;
+template <class T> using GreetWith = On<testing::TestWithParam<T>>;
