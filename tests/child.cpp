@@ -179,13 +179,18 @@ Child::Child(const Program &p, const Launch &l)
 		envp.push_back(e.data());
 	envp.push_back(nullptr);
 
+	// Each child leads a process group of its own, so that whatever it starts, such as
+	// the program that strace runs, goes away with it.
 	pid_ = fork();
 	if (pid_ < 0)
 		throw std::runtime_error("fork");
-	if (pid_ > 0)
+	if (pid_ > 0) {
+		setpgid(pid_, pid_);
 		return;
+	}
 
 	// In the child: only async-signal-safe calls from here on.
+	setpgid(0, 0);
 	const int want[3] = {l.in, l.out, l.err};
 	for (int fd = 0; fd < 3; fd++) {
 		if (want[fd] < 0)
@@ -209,10 +214,9 @@ Child::Child(const Program &p, const Launch &l)
 
 Child::~Child()
 {
-	if (running()) {
-		kill(pid_, SIGKILL);
+	kill(-pid_, SIGKILL);
+	if (running())
 		waitpid(pid_, &status_, 0);
-	}
 }
 
 bool Child::running()

@@ -74,7 +74,7 @@ struct Launch {
 	std::vector<std::string> prefix; // a command that runs the program, such as strace
 };
 
-// A started child; it is killed and reaped when this goes away.
+// A started child; it and its process group are killed when this goes away.
 class Child {
 public:
 	Child(const Program &p, const Launch &l);
