@@ -12,7 +12,8 @@ set(GREET_LIBC ${default_libc} CACHE STRING "C library of greet: musl, glibc-sta
 set_property(CACHE GREET_LIBC PROPERTY STRINGS musl glibc-static glibc)
 
 target_compile_options(greet-flags INTERFACE -fPIE -fstack-protector-strong)
-target_link_options(greet-flags INTERFACE -Wl,-z,relro,-z,now,-z,noexecstack)
+# One read-execute segment for headers, code and constants: fewer pages to map at exec.
+target_link_options(greet-flags INTERFACE -Wl,-z,relro,-z,now,-z,noexecstack,-z,noseparate-code)
 
 if(GREET_LIBC STREQUAL musl)
   foreach(file include crtbeginS.o crtendS.o libgcc.a)
