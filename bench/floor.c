@@ -7,7 +7,10 @@
 static long sys4(long n, long a, long b, long c, long d)
 {
 	register long r10 __asm__("r10") = d;
-	__asm__ volatile("syscall" : "+a"(n) : "D"(a), "S"(b), "d"(c), "r"(r10) : "rcx", "r11", "memory");
+	__asm__ volatile("syscall"
+			 : "+a"(n)
+			 : "D"(a), "S"(b), "d"(c), "r"(r10)
+			 : "rcx", "r11", "memory");
 	return n;
 }
 
@@ -15,8 +18,11 @@ void _start(void)
 {
 	static const char line[] = "Hello......\n";
 	for (;;) {
-		struct { long sec, nsec; } t = {PAUSE_NS / 1000000000, PAUSE_NS % 1000000000};
-		sys4(1, 1, (long)line, 12, 0);          /* write(1, line, 12) */
-		sys4(230, 1, 0, (long)&t, (long)&t);    /* clock_nanosleep(CLOCK_MONOTONIC, 0, &t, &t) */
+		struct {
+			long sec, nsec;
+		} t = {PAUSE_NS / 1000000000, PAUSE_NS % 1000000000};
+		/* write(1, line, 12), then clock_nanosleep(CLOCK_MONOTONIC, 0, &t, &t) */
+		sys4(1, 1, (long)line, 12, 0);
+		sys4(230, 1, 0, (long)&t, (long)&t);
 	}
 }

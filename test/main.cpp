@@ -56,7 +56,10 @@ static void pause_for(int64_t ns)
 
 // A reader that has gone away must not end the program: with SIGPIPE ignored
 // the write fails with EPIPE, which is dropped like any other failure.
-static void ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
+static void ignore_broken_pipe()
+{
+	signal(SIGPIPE, SIG_IGN);
+}
 
 // One line is never torn: short writes are finished, and a non-blocking
 // descriptor that is full is waited on rather than given up.

@@ -4,9 +4,9 @@
 
 #include "child.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <algorithm>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -15,12 +15,16 @@
 #include <sys/wait.h>
 #include <thread>
 
-namespace {
+namespace
+{
 
 // Lines are timed by when the reader gets them, a few milliseconds after the write.
 constexpr ms kJitter = 15ms;
 
-Fd dev_null() { return open_file("/dev/null", O_RDWR); }
+Fd dev_null()
+{
+	return open_file("/dev/null", O_RDWR);
+}
 
 struct Timed {
 	std::string bytes;
@@ -98,7 +102,10 @@ const Sink kFailingSinks[] = {
 	{"reader_gone", [] { return Opened{std::move(Pipe().w)}; }},
 };
 
-std::string sink_name(const testing::TestParamInfo<Sink> &i) { return i.param.name; }
+std::string sink_name(const testing::TestParamInfo<Sink> &i)
+{
+	return i.param.name;
+}
 
 using FailedWrite = GreetWith<Sink>;
 
@@ -107,7 +114,8 @@ TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 	Opened sink = GetParam().open();
 	Fd in = dev_null();
 	Pipe err;
-	Child c(program("greet-quick"), {.in = in.get(), .out = sink.out.get(), .err = err.w.get()});
+	Child c(program("greet-quick"),
+		{.in = in.get(), .out = sink.out.get(), .err = err.w.get()});
 	err.w.reset();
 
 	// Wine's start-up costs processor time of its own; measure once it has settled.
@@ -152,12 +160,14 @@ size_t count_cycles(const std::vector<std::string> &calls, const std::string &sl
 	const std::regex reads(R"(^(read|readv|pread64|preadv2?|open|openat2?|creat)\()");
 	for (const auto &call : calls)
 		EXPECT_FALSE(std::regex_search(call, reads)) << call;
-	auto it = std::find_if(calls.begin(), calls.end(),
-			       [&](const std::string &c) { return std::regex_search(c, write_line); });
+	auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string &c) {
+		return std::regex_search(c, write_line);
+	});
 	EXPECT_NE(it, calls.end()) << "no write of the line";
 	size_t n = 0;
 	for (; it != calls.end(); ++it, ++n)
-		EXPECT_TRUE(std::regex_search(*it, n % 2 ? sleep_call : write_line)) << "call " << n << ": " << *it;
+		EXPECT_TRUE(std::regex_search(*it, n % 2 ? sleep_call : write_line))
+			<< "call " << n << ": " << *it;
 	return n / 2;
 }
 
@@ -167,7 +177,8 @@ std::string pause_timespec(ms pause)
 	       ", tv_nsec=" + std::to_string(pause.count() % 1000 * 1000000);
 }
 
-class Traced : public Greet {
+class Traced : public Greet
+{
 protected:
 	void SetUp() override
 	{
@@ -189,7 +200,9 @@ TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 	EXPECT_NE(calls.back().find("tv_sec=1000, tv_nsec=0}"), std::string::npos) << calls.back();
 }
 
-class TracedSink : public Traced, public testing::WithParamInterface<Sink> {};
+class TracedSink : public Traced, public testing::WithParamInterface<Sink>
+{
+};
 
 TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {
@@ -199,9 +212,13 @@ TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, TracedSink,
-			 testing::Values(Sink{"pipe", [] { Pipe p; return Opened{std::move(p.w), std::move(p.r)}; }},
-					 kFailingSinks[0],
-					 kFailingSinks[1], kFailingSinks[2], kFailingSinks[3]),
+			 testing::Values(Sink{"pipe",
+					      [] {
+						      Pipe p;
+						      return Opened{std::move(p.w), std::move(p.r)};
+					      }},
+					 kFailingSinks[0], kFailingSinks[1], kFailingSinks[2],
+					 kFailingSinks[3]),
 			 sink_name);
 
 // A full pipe that nobody reads holds the loop in its write; drained, the held
@@ -237,12 +254,14 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 		}
 		Timed next = next_line(out.r, kPause + 2s);
 		EXPECT_EQ(next.bytes, kLine);
-		EXPECT_GE(next.at - held.at, kPause - kJitter) << "the pause did not wait for the write";
+		EXPECT_GE(next.at - held.at, kPause - kJitter)
+			<< "the pause did not wait for the write";
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, FullPipe,
-			 testing::Values(Fullness{"blocking", false}, Fullness{"nonblocking", true}),
+			 testing::Values(Fullness{"blocking", false},
+					 Fullness{"nonblocking", true}),
 			 [](const auto &i) { return std::string(i.param.name); });
 
 // Arguments, standard input and the environment change nothing in the output,
@@ -281,10 +300,11 @@ TEST_P(Ignores, OutputIsTheSameWhateverItIsGiven)
 
 INSTANTIATE_TEST_SUITE_P(
 	Inputs, Ignores,
-	testing::Values(Given{"nothing", {}, "", {}},
-			Given{"arguments", {"--help", "-n", "5", "/etc/passwd", ""}, "", {}},
-			Given{"input", {}, "quit\nHello?\n", {}},
-			Given{"environment", {}, "", {"GREET_PAUSE=1", "LC_ALL=C.UTF-8", "TZ=Asia/Tokyo"}}),
+	testing::Values(
+		Given{"nothing", {}, "", {}},
+		Given{"arguments", {"--help", "-n", "5", "/etc/passwd", ""}, "", {}},
+		Given{"input", {}, "quit\nHello?\n", {}},
+		Given{"environment", {}, "", {"GREET_PAUSE=1", "LC_ALL=C.UTF-8", "TZ=Asia/Tokyo"}}),
 	[](const auto &i) { return std::string(i.param.name); });
 
 // Stopped from outside, wherever the loop stands, it ends by the signal's default.
@@ -324,14 +344,12 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Stopped,
-			 testing::Values(Stop{"TERM_pausing", SIGTERM, false},
-					 Stop{"INT_pausing", SIGINT, false},
-					 Stop{"HUP_pausing", SIGHUP, false},
-					 Stop{"TERM_writing", SIGTERM, true},
-					 Stop{"INT_writing", SIGINT, true},
-					 Stop{"HUP_writing", SIGHUP, true}),
-			 [](const auto &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+	Signals, Stopped,
+	testing::Values(Stop{"TERM_pausing", SIGTERM, false}, Stop{"INT_pausing", SIGINT, false},
+			Stop{"HUP_pausing", SIGHUP, false}, Stop{"TERM_writing", SIGTERM, true},
+			Stop{"INT_writing", SIGINT, true}, Stop{"HUP_writing", SIGHUP, true}),
+	[](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)
 {

@@ -127,7 +127,10 @@ size_t fill(const Pipe &p, bool leave_nonblocking)
 	return total;
 }
 
-static bool executable(const std::string &path) { return access(path.c_str(), X_OK) == 0; }
+static bool executable(const std::string &path)
+{
+	return access(path.c_str(), X_OK) == 0;
+}
 
 bool windows_run()
 {
@@ -146,7 +149,10 @@ std::string missing_platform()
 	return "";
 }
 
-ms start_limit() { return windows_run() ? 60s : 5s; }
+ms start_limit()
+{
+	return windows_run() ? 60s : 5s;
+}
 
 Program program(const std::string &name)
 {
@@ -232,7 +238,10 @@ bool Child::running()
 	return status_ == -1;
 }
 
-void Child::signal(int sig) const { kill(pid_, sig); }
+void Child::signal(int sig) const
+{
+	kill(pid_, sig);
+}
 
 int Child::wait_exit(ms limit)
 {
@@ -257,7 +266,8 @@ pid_t child_of(pid_t parent, ms limit)
 			char state;
 			pid_t ppid;
 			if (close != std::string::npos &&
-			    std::istringstream(stat.substr(close + 1)) >> state >> ppid && ppid == parent)
+			    std::istringstream(stat.substr(close + 1)) >> state >> ppid &&
+			    ppid == parent)
 				found = pid_t(std::stol(e->d_name));
 		}
 		if (proc)

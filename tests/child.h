@@ -17,14 +17,21 @@ inline const std::string kLine = "Hello......\n";
 inline constexpr ms kPause{GREET_QUICK_PAUSE_MS};
 
 // An owned file descriptor, close-on-exec so that no child inherits it by accident.
-class Fd {
+class Fd
+{
 public:
 	Fd() = default;
 	explicit Fd(int fd) : fd_(fd) {}
 	Fd(Fd &&o) noexcept : fd_(o.release()) {}
 	Fd &operator=(Fd &&o) noexcept;
-	~Fd() { reset(); }
-	int get() const { return fd_; }
+	~Fd()
+	{
+		reset();
+	}
+	int get() const
+	{
+		return fd_;
+	}
 	int release();
 	void reset();
 
@@ -67,20 +74,24 @@ std::string missing_platform();
 ms start_limit();
 
 struct Launch {
-	std::vector<std::string> args;  // appended to the program's command line
-	std::vector<std::string> env;   // added to the program's environment
+	std::vector<std::string> args;   // appended to the program's command line
+	std::vector<std::string> env;    // added to the program's environment
 	int in = -1, out = -1, err = -1; // -1: the descriptor is closed in the child
 	std::vector<int> ignored;        // signals the launcher leaves ignored
 	std::vector<std::string> prefix; // a command that runs the program, such as strace
 };
 
 // A started child; it and its process group are killed when this goes away.
-class Child {
+class Child
+{
 public:
 	Child(const Program &p, const Launch &l);
 	Child(const Child &) = delete;
 	~Child();
-	pid_t pid() const { return pid_; }
+	pid_t pid() const
+	{
+		return pid_;
+	}
 	bool running();
 	void signal(int sig) const;
 	// The wait status, or -1 if it has not ended in time.
@@ -101,7 +112,8 @@ long cpu_ticks(pid_t pid);
 std::string output_of(const std::vector<std::string> &argv);
 
 // Tests that skip themselves where this run's platform cannot be run here.
-template <class Base> class On : public Base {
+template <class Base> class On : public Base
+{
 protected:
 	void SetUp() override
 	{
