@@ -8,8 +8,12 @@ if(GREET_MINGW_CXX)
     BINARY_DIR ${GREET_WINDOWS_DIR}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
                -DCMAKE_BUILD_TYPE=Release -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS}
+               -DGREET_PACKAGE_DIR=${GREET_PACKAGE_DIR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
+  add_custom_command(TARGET packages POST_BUILD VERBATIM
+    COMMAND ${stamp} ${CMAKE_COMMAND} --build ${GREET_WINDOWS_DIR} --target package)
+  add_dependencies(packages windows)
 else()
   message(STATUS "i686-w64-mingw32-g++ not found: greet.exe is not built, its tests are skipped")
 endif()

@@ -13,11 +13,18 @@ namespace
 
 using Image = Greet;
 
+std::string linux_exe(const char *name)
+{
+	return std::string(GREET_LINUX_DIR) + "/" + name;
+}
+
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 {
 	linux_only("checks the Linux executables");
+	if (!GREET_STATIC)
+		GTEST_SKIP() << "this build links greet dynamically";
 	for (const char *name : {"greet", "greet-quick"}) {
-		const std::string exe = std::string(GREET_LINUX_DIR) + "/" + name;
+		const std::string exe = linux_exe(name);
 		const std::string headers = output_of({"/usr/bin/readelf", "-lW", exe});
 		ASSERT_NE(headers.find("LOAD"), std::string::npos) << "readelf failed on " << exe;
 		EXPECT_EQ(headers.find("INTERP"), std::string::npos)
@@ -25,6 +32,27 @@ TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 		const std::string dynamic = output_of({"/usr/bin/readelf", "-dW", exe});
 		EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << name << ":\n" << dynamic;
 	}
+}
+
+TEST_F(Image, LinuxProgramIsHardened)
+{
+	linux_only("checks the Linux executables");
+	const std::string elf = output_of({"/usr/bin/readelf", "-hldW", linux_exe("greet")});
+	ASSERT_NE(elf.find("LOAD"), std::string::npos) << "readelf failed";
+	EXPECT_TRUE(std::regex_search(elf, std::regex("Type: +DYN ")))
+		<< "not position-independent";
+	EXPECT_NE(elf.find("GNU_RELRO"), std::string::npos) << "no RELRO";
+	EXPECT_TRUE(std::regex_search(
+		elf, std::regex("\\(FLAGS\\) +BIND_NOW|\\(FLAGS_1\\) +Flags: NOW")))
+		<< "lazy binding";
+	EXPECT_EQ(elf.find("TEXTREL"), std::string::npos) << "relocations in text";
+	EXPECT_TRUE(std::regex_search(elf, std::regex("GNU_STACK( +0x[0-9a-f]+){5} +RW +")))
+		<< "executable stack";
+	EXPECT_FALSE(std::regex_search(elf, std::regex("LOAD( +0x[0-9a-f]+){5} +RWE")))
+		<< "a segment both writable and executable";
+	// A protected function loads the canary from the thread block.
+	const std::string code = output_of({"/usr/bin/objdump", "-d", linux_exe("greet")});
+	EXPECT_NE(code.find("%fs:0x28"), std::string::npos) << "no stack protector";
 }
 
 TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfSystemDllsOnly)
@@ -54,6 +82,14 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfSystemDllsOnly)
 		const unsigned long flags = std::stoul(m[1], nullptr, 16);
 		EXPECT_TRUE(flags & 0x0040) << "no DYNAMIC_BASE (ASLR)";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
+
+		const std::string sections = output_of(
+			{GREET_MINGW_OBJDUMP, "-h", std::string(GREET_WINDOWS_DIR) + "/" + name});
+		const std::regex code("\\n +[0-9]+ (\\S+) [^\\n]*\\n +([^\\n]*CODE[^\\n]*)");
+		for (auto m = std::sregex_iterator(sections.begin(), sections.end(), code);
+		     m != std::sregex_iterator(); ++m)
+			EXPECT_NE((*m)[2].str().find("READONLY"), std::string::npos)
+				<< (*m)[1] << " is writable and executable";
 	}
 }
 

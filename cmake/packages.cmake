@@ -1,0 +1,30 @@
+# Packages: a .tar.gz and a .deb for Linux, a .zip for Windows, all in build/packages.
+set(GREET_PACKAGE_DIR ${PROJECT_BINARY_DIR}/packages CACHE PATH "Where the packages go")
+set(CPACK_PACKAGE_DIRECTORY ${GREET_PACKAGE_DIR})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "writes a greeting line now and after every pause of 1000 seconds")
+set(CPACK_PACKAGE_CONTACT "greet maintainers <maintainers@greet.invalid>")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  # Depends comes from what the executable links: nothing, for the static builds.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
+
+# One target makes every package (Windows' is added by its sub-build), with file times of the last commit,
+# so that the same commit gives the same bytes.
+if(NOT WIN32)
+  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  set(GREET_SOURCE_DATE_EPOCH "${commit_time}" CACHE STRING "File time of the packages' contents")
+  set(stamp ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${GREET_SOURCE_DATE_EPOCH})
+  add_custom_target(packages VERBATIM WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    COMMAND ${stamp} ${CMAKE_CPACK_COMMAND} -C $<CONFIG> --config CPackConfig.cmake)
+  add_dependencies(packages greet)
+endif()
