@@ -58,7 +58,7 @@ static void pause_for(int64_t ns)
 // the write fails with EPIPE, which is dropped like any other failure.
 static void ignore_broken_pipe()
 {
-	signal(SIGPIPE, SIG_IGN);
+	(void)signal(SIGPIPE, SIG_IGN);
 }
 
 // One line is never torn: short writes are finished, and a non-blocking

@@ -208,9 +208,9 @@ Child::Child(const Program &p, const Launch &l)
 	}
 	close_range(3, ~0U, 0);
 	for (int sig = 1; sig < NSIG; sig++)
-		std::signal(sig, SIG_DFL);
+		(void)std::signal(sig, SIG_DFL);
 	for (int sig : l.ignored)
-		std::signal(sig, SIG_IGN);
+		(void)std::signal(sig, SIG_IGN);
 	sigset_t none;
 	sigemptyset(&none);
 	sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -257,6 +257,7 @@ pid_t child_of(pid_t parent, ms limit)
 	do {
 		DIR *proc = opendir("/proc");
 		pid_t found = -1;
+		// cppcheck-suppress readdirCalled ; readdir_r is deprecated, and the tests run one thread
 		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
 			if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
 				continue;

@@ -86,10 +86,10 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfSystemDllsOnly)
 		const std::string sections = output_of(
 			{GREET_MINGW_OBJDUMP, "-h", std::string(GREET_WINDOWS_DIR) + "/" + name});
 		const std::regex code("\\n +[0-9]+ (\\S+) [^\\n]*\\n +([^\\n]*CODE[^\\n]*)");
-		for (auto m = std::sregex_iterator(sections.begin(), sections.end(), code);
-		     m != std::sregex_iterator(); ++m)
-			EXPECT_NE((*m)[2].str().find("READONLY"), std::string::npos)
-				<< (*m)[1] << " is writable and executable";
+		for (auto s = std::sregex_iterator(sections.begin(), sections.end(), code);
+		     s != std::sregex_iterator(); ++s)
+			EXPECT_NE((*s)[2].str().find("READONLY"), std::string::npos)
+				<< (*s)[1] << " is writable and executable";
 	}
 }
 

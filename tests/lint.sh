@@ -1,0 +1,31 @@
+#!/bin/sh
+# Ensures the project's code passes one static check: format, tidy or cppcheck.
+# usage: lint.sh CHECK SOURCE-DIR BUILD-DIR
+set -eu
+check=$1 src=$2 build=$3
+cd "$src"
+files=$(find test tests bench -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+need() { command -v "$1" >/dev/null || { echo "$1 is not installed: skipped"; exit 77; }; }
+case $check in
+format)
+	need clang-format
+	clang-format --dry-run --Werror $files ;;
+tidy)
+	need clang-tidy
+	# Linux and the tests as built; the Windows side of the program as mingw-w64 sees it.
+	echo test/main.cpp tests/*.cpp | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
+	if [ -d /usr/i686-w64-mingw32/include ]; then
+		clang-tidy --quiet test/main.cpp -- -std=c++17 --target=i686-w64-mingw32 \
+			-isystem /usr/i686-w64-mingw32/include -fno-exceptions -fno-rtti
+	fi ;;
+cppcheck)
+	need cppcheck
+	# useStlAlgorithm: a plain loop reads better here; the tests' parameter structs are
+	# read through GoogleTest's macros, which cppcheck does not follow.
+	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 \
+		--enable=warning,style,performance,portability --library=googletest,posix,gnu \
+		--suppress=useStlAlgorithm --suppress=unusedStructMember:tests/behaviour.cpp \
+		-DGREET_QUICK_PAUSE_MS=200 $files
+	cppcheck --quiet --error-exitcode=1 --std=c++17 \
+		--enable=warning,style,performance,portability -D_WIN32 test/main.cpp ;;
+esac
