@@ -31,3 +31,12 @@ elseif(GREET_LIBC STREQUAL glibc-static)
 else()
   target_link_options(greet-flags INTERFACE -pie)
 endif()
+
+# A development build that checks the program as it runs: GREET_LIBC=glibc and, for
+# example, GREET_SANITIZE=address,undefined (the sanitize preset).
+set(GREET_SANITIZE "" CACHE STRING "Sanitizers to build greet with (needs GREET_LIBC=glibc)")
+if(GREET_SANITIZE)
+  target_compile_options(greet-flags INTERFACE -fsanitize=${GREET_SANITIZE}
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(greet-flags INTERFACE -fsanitize=${GREET_SANITIZE})
+endif()

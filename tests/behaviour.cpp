@@ -184,6 +184,8 @@ protected:
 	{
 		Greet::SetUp();
 		linux_only("Wine's own system calls hide the program's");
+		if (GREET_SANITIZED)
+			GTEST_SKIP() << "the sanitizers' runtime makes system calls of its own";
 		if (access(GREET_STRACE, X_OK) != 0)
 			GTEST_SKIP() << "strace is not installed";
 	}

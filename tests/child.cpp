@@ -257,7 +257,8 @@ pid_t child_of(pid_t parent, ms limit)
 	do {
 		DIR *proc = opendir("/proc");
 		pid_t found = -1;
-		// cppcheck-suppress readdirCalled ; readdir_r is deprecated, and the tests run one thread
+		// readdir_r is deprecated, and the tests run one thread
+		// cppcheck-suppress readdirCalled
 		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
 			if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
 				continue;

@@ -25,7 +25,8 @@ cppcheck)
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 \
 		--enable=warning,style,performance,portability --library=googletest,posix,gnu \
 		--suppress=useStlAlgorithm --suppress=unusedStructMember:tests/behaviour.cpp \
-		-DGREET_QUICK_PAUSE_MS=200 $files
+		-DGREET_QUICK_PAUSE_MS=200 -I tests test/main.cpp tests/*.cpp
+	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability bench/*.c
 	cppcheck --quiet --error-exitcode=1 --std=c++17 \
 		--enable=warning,style,performance,portability -D_WIN32 test/main.cpp ;;
 esac
