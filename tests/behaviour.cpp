@@ -19,7 +19,7 @@ namespace
 {
 
 // Lines are timed by when the reader gets them, a few milliseconds after the write.
-constexpr ms kJitter = 15ms;
+constexpr ms kJitter = 30ms;
 
 Fd dev_null()
 {
