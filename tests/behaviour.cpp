@@ -15,8 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-namespace
-{
+namespace {
 
 // Lines are timed by when the reader gets them, a few milliseconds after the write.
 constexpr ms kJitter = 30ms;
@@ -177,8 +176,7 @@ std::string pause_timespec(ms pause)
 	       ", tv_nsec=" + std::to_string(pause.count() % 1000 * 1000000);
 }
 
-class Traced : public Greet
-{
+class Traced : public Greet {
 protected:
 	void SetUp() override
 	{
@@ -202,9 +200,7 @@ TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 	EXPECT_NE(calls.back().find("tv_sec=1000, tv_nsec=0}"), std::string::npos) << calls.back();
 }
 
-class TracedSink : public Traced, public testing::WithParamInterface<Sink>
-{
-};
+class TracedSink : public Traced, public testing::WithParamInterface<Sink> {};
 
 TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {

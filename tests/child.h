@@ -17,8 +17,7 @@ inline const std::string kLine = "Hello......\n";
 inline constexpr ms kPause{GREET_QUICK_PAUSE_MS};
 
 // An owned file descriptor, close-on-exec so that no child inherits it by accident.
-class Fd
-{
+class Fd {
 public:
 	Fd() = default;
 	explicit Fd(int fd) : fd_(fd) {}
@@ -82,8 +81,7 @@ struct Launch {
 };
 
 // A started child; it and its process group are killed when this goes away.
-class Child
-{
+class Child {
 public:
 	Child(const Program &p, const Launch &l);
 	Child(const Child &) = delete;
@@ -112,8 +110,7 @@ long cpu_ticks(pid_t pid);
 std::string output_of(const std::vector<std::string> &argv);
 
 // Tests that skip themselves where this run's platform cannot be run here.
-template <class Base> class On : public Base
-{
+template <class Base> class On : public Base {
 protected:
 	void SetUp() override
 	{

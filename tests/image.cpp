@@ -8,8 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using Image = Greet;
 

@@ -12,8 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr long kCycles = 100000;
 // Reads of whole lines: a line split across two reads is still checked, but only a
@@ -76,8 +75,7 @@ Footprint footprint(pid_t pid)
 }
 
 // Reads the pipe and checks that what comes is the line over and over, never torn.
-class LineReader
-{
+class LineReader {
 public:
 	explicit LineReader(Fd fd) : fd_(std::move(fd)) {}
 	// Reads until `lines` whole lines have come in all, `chunk` bytes a read,
