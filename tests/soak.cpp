@@ -120,13 +120,22 @@ private:
 	long torn_ = 0;
 };
 
+// Waits until a counter reaches the target, or the time is up; gives its last value.
+template <class Counter> long wait_for(Counter count, long target, ms limit)
+{
+	const auto end = Clock::now() + limit;
+	long n;
+	while ((n = count()) < target && Clock::now() < end)
+		std::this_thread::sleep_for(20ms);
+	return n;
+}
+
 using Soak = Greet;
 
 // A slow reader, then a full pipe that nobody reads, then a reader that reads as fast
 // as it can, then no reader at all: one run through all of them.
 TEST_F(Soak, SlowReaderFullPipeAndGoneReaderInTurn)
 {
-	linux_only("soaks the Linux build");
 	Pipe out;
 	fcntl(out.w.get(), F_SETPIPE_SZ, 4096);
 	Fd in = open_file("/dev/null", O_RDWR), err = temp_file();
@@ -160,11 +169,9 @@ TEST_F(Soak, SlowReaderFullPipeAndGoneReaderInTurn)
 	c.signal(SIGCONT);
 
 	// No reader: every write fails, and the cycles go on at the same pace.
+	const long more = kCycles - reader.lines();
 	const long gone_at = writes(c.pid());
-	const auto end = Clock::now() + 120s;
-	while (writes(c.pid()) < gone_at + (kCycles - reader.lines()) && Clock::now() < end)
-		std::this_thread::sleep_for(50ms);
-	EXPECT_GE(writes(c.pid()), kCycles);
+	EXPECT_GE(wait_for([&] { return writes(c.pid()); }, gone_at + more, 120s), gone_at + more);
 	ASSERT_TRUE(c.running());
 	EXPECT_EQ(footprint(c.pid()), early);
 	EXPECT_EQ(contents(err), "");
@@ -172,17 +179,13 @@ TEST_F(Soak, SlowReaderFullPipeAndGoneReaderInTurn)
 
 TEST_F(Soak, ClosedStandardOutput)
 {
-	linux_only("soaks the Linux build");
 	Fd in = open_file("/dev/null", O_RDWR), err = temp_file();
 	Child c({{GREET_SOAK}, {}}, {.in = in.get(), .err = err.get()});
 
-	const auto end = Clock::now() + 120s;
-	while (pauses(c.pid()) < 1000 && Clock::now() < end)
-		std::this_thread::sleep_for(10ms);
+	const auto cycles = [&] { return pauses(c.pid()); };
+	ASSERT_GE(wait_for(cycles, 1000, 30s), 1000);
 	const Footprint early = footprint(c.pid());
-	while (pauses(c.pid()) < kCycles && Clock::now() < end)
-		std::this_thread::sleep_for(50ms);
-	EXPECT_GE(pauses(c.pid()), kCycles);
+	EXPECT_GE(wait_for(cycles, kCycles, 120s), kCycles);
 	ASSERT_TRUE(c.running());
 	EXPECT_EQ(footprint(c.pid()), early);
 	EXPECT_EQ(contents(err), "");
@@ -192,7 +195,6 @@ TEST_F(Soak, ClosedStandardOutput)
 // it is stopped.
 TEST_F(Soak, MemcheckFindsNoError)
 {
-	linux_only("soaks the Linux build");
 	if (access(GREET_VALGRIND, X_OK) != 0)
 		GTEST_SKIP() << "valgrind is not installed";
 	Pipe out;
