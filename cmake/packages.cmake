@@ -17,13 +17,10 @@ else()
 endif()
 include(CPack)
 
-# One target makes every package (Windows' is added by its sub-build), with file times of the last commit,
-# so that the same commit gives the same bytes.
+# One target makes every package (the Windows sub-build adds its own), with the file
+# times of the last commit.
 if(NOT WIN32)
-  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  set(GREET_SOURCE_DATE_EPOCH "${commit_time}" CACHE STRING "File time of the packages' contents")
-  set(stamp ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${GREET_SOURCE_DATE_EPOCH})
+  set(stamp sh ${PROJECT_SOURCE_DIR}/cmake/stamp.sh ${PROJECT_SOURCE_DIR})
   add_custom_target(packages VERBATIM WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMAND ${stamp} ${CMAKE_CPACK_COMMAND} -C $<CONFIG> --config CPackConfig.cmake)
   add_dependencies(packages greet)

@@ -11,4 +11,5 @@ want="./usr/bin/greet
 ./usr/share/doc/greet/README.md
 ./usr/share/man/man1/greet.1"
 [ "$got" = "$want" ] || { printf 'installed:\n%s\nwanted:\n%s\n' "$got" "$want"; exit 1; }
-[ "$(timeout 5 "$dest/usr/bin/greet" | head -c 12)" = "Hello......" ]
+# greet outlives its reader, so timeout is what ends it
+[ "$(timeout 2 "$dest/usr/bin/greet" | head -c 12)" = "Hello......" ]

@@ -16,7 +16,8 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
 dpkg() { command dpkg --root="$root" --force-not-root --force-script-chrootless "$@"; }
 dpkg -i "$deb" >/dev/null
-[ "$(timeout 5 "$root/usr/bin/greet" | head -c 12)" = "Hello......" ] || fail "installed greet does not greet"
+# greet outlives its reader, so timeout is what ends it
+[ "$(timeout 2 "$root/usr/bin/greet" | head -c 12)" = "Hello......" ] || fail "installed greet does not greet"
 [ -f "$root/usr/share/man/man1/greet.1" ] && [ -f "$root/usr/share/doc/greet/README.md" ] || fail "files missing"
 dpkg -r greet >/dev/null
 left=$(cd "$root" && find usr -type f 2>/dev/null || true)
