@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 
 namespace {
@@ -82,6 +83,48 @@ TEST_F(Greet, LinesStartAPauseApart)
 		EXPECT_LT(line.at - prev.at, kPause + 500ms);
 		prev = line;
 	}
+}
+
+// Stopped and continued in the middle of a pause, the pause neither starts over
+// nor ends early: the time it was stopped counts as paused.
+TEST_F(Greet, StopAndContinueInAPauseKeepsItsEnd)
+{
+	LINUX_ONLY("job control is POSIX's; Wine's Sleep does not count a stopped time");
+	Pipe out;
+	Fd in = dev_null(), err = dev_null();
+	Child c(program("greet-quick"), {.in = in.get(), .out = out.w.get(), .err = err.get()});
+	out.w.reset();
+
+	Timed first = next_line(out.r, start_limit());
+	ASSERT_EQ(first.bytes, kLine);
+	std::this_thread::sleep_for(kPause / 4);
+	c.signal(SIGSTOP);
+	std::this_thread::sleep_for(kPause / 4);
+	c.signal(SIGCONT);
+	Timed second = next_line(out.r, kPause + 2s);
+	EXPECT_EQ(second.bytes, kLine);
+	EXPECT_GE(second.at - first.at, kPause - kJitter) << "the pause ended early";
+	EXPECT_LT(second.at - first.at, kPause + kPause / 4) << "the pause started over";
+}
+
+// On a terminal in raw mode, which translates nothing, the bytes are exactly the line.
+TEST_F(Greet, TerminalGetsTheLineAsItIs)
+{
+	LINUX_ONLY("Wine draws its console on a terminal with escape codes of its own");
+	Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+	ASSERT_GE(master.get(), 0);
+	ASSERT_EQ(grantpt(master.get()), 0);
+	ASSERT_EQ(unlockpt(master.get()), 0);
+	Fd tty = open_file(ptsname(master.get()), O_RDWR | O_NOCTTY);
+	struct termios raw;
+	ASSERT_EQ(tcgetattr(tty.get(), &raw), 0);
+	cfmakeraw(&raw);
+	ASSERT_EQ(tcsetattr(tty.get(), TCSANOW, &raw), 0);
+	Fd in = dev_null(), err = dev_null();
+	Child c(program("greet"), {.in = in.get(), .out = tty.get(), .err = err.get()});
+
+	EXPECT_EQ(read_bytes(master, kLine.size(), start_limit()), kLine);
+	EXPECT_TRUE(stays_silent(master, 300ms));
 }
 
 // Where a write fails, the line is dropped and the program goes on as before.
@@ -181,7 +224,7 @@ protected:
 	void SetUp() override
 	{
 		Greet::SetUp();
-		linux_only("Wine's own system calls hide the program's");
+		LINUX_ONLY("Wine's own system calls hide the program's");
 		if (GREET_SANITIZED)
 			GTEST_SKIP() << "the sanitizers' runtime makes system calls of its own";
 		if (access(GREET_STRACE, X_OK) != 0)
@@ -231,7 +274,7 @@ using FullPipe = GreetWith<Fullness>;
 TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 {
 	if (GetParam().nonblocking)
-		linux_only("a non-blocking descriptor has no Windows counterpart");
+		LINUX_ONLY("a non-blocking descriptor has no Windows counterpart");
 	for (const char *name : {"greet", "greet-quick"}) {
 		SCOPED_TRACE(name);
 		Pipe out;
@@ -351,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)
 {
-	linux_only("nohup-style ignored signals are a POSIX launcher's matter");
+	LINUX_ONLY("nohup-style ignored signals are a POSIX launcher's matter");
 	Pipe out;
 	Fd in = dev_null(), err = dev_null();
 	Child c(program("greet"),

@@ -117,11 +117,11 @@ protected:
 		if (auto why = missing_platform(); !why.empty())
 			GTEST_SKIP() << why;
 	}
-	void linux_only(const char *why)
-	{
-		if (windows_run())
-			GTEST_SKIP() << why;
-	}
 };
 using Greet = On<testing::Test>;
 template <class T> using GreetWith = On<testing::TestWithParam<T>>;
+
+// Skips the rest of the test in the run for Windows.
+#define LINUX_ONLY(why)                                                                            \
+	if (windows_run())                                                                         \
+	GTEST_SKIP() << (why)

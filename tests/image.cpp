@@ -19,7 +19,7 @@ std::string linux_exe(const char *name)
 
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 {
-	linux_only("checks the Linux executables");
+	LINUX_ONLY("checks the Linux executables");
 	if (!GREET_STATIC)
 		GTEST_SKIP() << "this build links greet dynamically";
 	for (const char *name : {"greet", "greet-quick"}) {
@@ -35,7 +35,7 @@ TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 
 TEST_F(Image, LinuxProgramIsHardened)
 {
-	linux_only("checks the Linux executables");
+	LINUX_ONLY("checks the Linux executables");
 	const std::string elf = output_of({"/usr/bin/readelf", "-hldW", linux_exe("greet")});
 	ASSERT_NE(elf.find("LOAD"), std::string::npos) << "readelf failed";
 	EXPECT_TRUE(std::regex_search(elf, std::regex("Type: +DYN ")))
