@@ -160,8 +160,12 @@ TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 		{.in = in.get(), .out = sink.out.get(), .err = err.w.get()});
 	err.w.reset();
 
-	// Wine's start-up costs processor time of its own; measure once it has settled.
-	std::this_thread::sleep_for(windows_run() ? 3s : 2 * kPause);
+	// Start-up, Wine's above all, costs processor time of its own: measure once the
+	// process has gone a while without any. One that never rests fails below.
+	ASSERT_TRUE(c.wait_started("greet-quick", start_limit()));
+	const auto end = Clock::now() + start_limit();
+	for (long was = -1, now; (now = cpu_ticks(c.pid())) != was && Clock::now() < end; was = now)
+		std::this_thread::sleep_for(2 * kPause);
 	const long before = cpu_ticks(c.pid());
 	std::this_thread::sleep_for(5 * kPause);
 	ASSERT_TRUE(c.running());
@@ -283,11 +287,12 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 		Child c(program(name), {.in = in.get(), .out = out.w.get(), .err = err.get()});
 		out.w.reset();
 
-		std::this_thread::sleep_for(windows_run() ? 3s : 3 * kPause);
+		ASSERT_TRUE(c.wait_started(name, start_limit()));
+		std::this_thread::sleep_for(windows_run() ? 1s : 3 * kPause);
 		ASSERT_TRUE(c.running());
 		ASSERT_EQ(read_bytes(out.r, filler, 5s).size(), filler);
 		// greet's next chance would be 1000 s away: the line must come from the held write.
-		Timed held = next_line(out.r, 2s);
+		Timed held = next_line(out.r, start_limit());
 		EXPECT_EQ(held.bytes, kLine);
 		if (std::string(name) == "greet") {
 			EXPECT_TRUE(stays_silent(out.r, 300ms));
@@ -367,10 +372,11 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 	out.w.reset();
 
 	if (GetParam().in_write) {
+		ASSERT_TRUE(c.wait_started("greet", start_limit()));
 		const auto end = Clock::now() + start_limit();
 		while (!windows_run() && syscall_of(c.pid()) != SYS_write && Clock::now() < end)
 			std::this_thread::sleep_for(5ms);
-		std::this_thread::sleep_for(windows_run() ? 3s : 50ms);
+		std::this_thread::sleep_for(windows_run() ? 1s : 50ms);
 	} else {
 		ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
 		std::this_thread::sleep_for(50ms);

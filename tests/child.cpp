@@ -251,6 +251,19 @@ int Child::wait_exit(ms limit)
 	return status_;
 }
 
+bool Child::wait_started(const std::string &name, ms limit) const
+{
+	const auto end = Clock::now() + limit;
+	do {
+		std::ifstream f("/proc/" + std::to_string(pid_) + "/comm");
+		std::string comm;
+		if (std::getline(f, comm) && (comm == name || comm == name + ".exe"))
+			return true;
+		std::this_thread::sleep_for(5ms);
+	} while (Clock::now() < end);
+	return false;
+}
+
 pid_t child_of(pid_t parent, ms limit)
 {
 	const auto end = Clock::now() + limit;

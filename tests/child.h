@@ -94,6 +94,9 @@ public:
 	void signal(int sig) const;
 	// The wait status, or -1 if it has not ended in time.
 	int wait_exit(ms limit);
+	// Waits until the process runs the named program, "greet" say, as greet or, once
+	// Wine has loaded it, greet.exe; false if that did not happen in time.
+	bool wait_started(const std::string &name, ms limit) const;
 
 private:
 	pid_t pid_ = -1;
