@@ -26,6 +26,19 @@ Fd dev_null()
 	return open_file("/dev/null", O_RDWR);
 }
 
+// Starts a program with its output on the pipe, whose writing end is then closed here,
+// and its input and errors on /dev/null unless the launch says otherwise.
+Child start(const std::string &name, Pipe &out, Launch l = {})
+{
+	Fd null = dev_null();
+	l.out = out.w.get();
+	l.in = l.in < 0 ? null.get() : l.in;
+	l.err = l.err < 0 ? null.get() : l.err;
+	Child c(program(name), l);
+	out.w.reset();
+	return c;
+}
+
 struct Timed {
 	std::string bytes;
 	Clock::time_point at;
@@ -70,9 +83,7 @@ TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
 TEST_F(Greet, LinesStartAPauseApart)
 {
 	Pipe out;
-	Fd in = dev_null(), err = dev_null();
-	Child c(program("greet-quick"), {.in = in.get(), .out = out.w.get(), .err = err.get()});
-	out.w.reset();
+	Child c = start("greet-quick", out);
 
 	Timed prev = next_line(out.r, start_limit());
 	ASSERT_EQ(prev.bytes, kLine);
@@ -91,9 +102,7 @@ TEST_F(Greet, StopAndContinueInAPauseKeepsItsEnd)
 {
 	LINUX_ONLY("job control is POSIX's; Wine's Sleep does not count a stopped time");
 	Pipe out;
-	Fd in = dev_null(), err = dev_null();
-	Child c(program("greet-quick"), {.in = in.get(), .out = out.w.get(), .err = err.get()});
-	out.w.reset();
+	Child c = start("greet-quick", out);
 
 	Timed first = next_line(out.r, start_limit());
 	ASSERT_EQ(first.bytes, kLine);
@@ -283,9 +292,7 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 		SCOPED_TRACE(name);
 		Pipe out;
 		const size_t filler = fill(out, GetParam().nonblocking);
-		Fd in = dev_null(), err = dev_null();
-		Child c(program(name), {.in = in.get(), .out = out.w.get(), .err = err.get()});
-		out.w.reset();
+		Child c = start(name, out);
 
 		ASSERT_TRUE(c.wait_started(name, start_limit()));
 		std::this_thread::sleep_for(windows_run() ? 1s : 3 * kPause);
@@ -324,16 +331,11 @@ using Ignores = GreetWith<Given>;
 TEST_P(Ignores, OutputIsTheSameWhateverItIsGiven)
 {
 	Pipe in, out;
-	Fd err = dev_null();
 	ASSERT_EQ(write(in.w.get(), GetParam().input.data(), GetParam().input.size()),
 		  ssize_t(GetParam().input.size()));
 	in.w.reset();
-	Child c(program("greet-quick"), {.args = GetParam().args,
-					 .env = GetParam().env,
-					 .in = in.r.get(),
-					 .out = out.w.get(),
-					 .err = err.get()});
-	out.w.reset();
+	Child c = start("greet-quick", out,
+			{.args = GetParam().args, .env = GetParam().env, .in = in.r.get()});
 
 	Timed first = next_line(out.r, start_limit());
 	Timed second = next_line(out.r, kPause + 2s);
@@ -367,9 +369,7 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 	Pipe out;
 	if (GetParam().in_write)
 		fill(out, false);
-	Fd in = dev_null(), err = dev_null();
-	Child c(program("greet"), {.in = in.get(), .out = out.w.get(), .err = err.get()});
-	out.w.reset();
+	Child c = start("greet", out);
 
 	if (GetParam().in_write) {
 		ASSERT_TRUE(c.wait_started("greet", start_limit()));
@@ -402,10 +402,7 @@ TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)
 {
 	LINUX_ONLY("nohup-style ignored signals are a POSIX launcher's matter");
 	Pipe out;
-	Fd in = dev_null(), err = dev_null();
-	Child c(program("greet"),
-		{.in = in.get(), .out = out.w.get(), .err = err.get(), .ignored = {SIGHUP}});
-	out.w.reset();
+	Child c = start("greet", out, {.ignored = {SIGHUP}});
 	ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
 	c.signal(SIGHUP);
 	EXPECT_EQ(c.wait_exit(300ms), -1) << "SIGHUP ended it although its launcher ignores it";

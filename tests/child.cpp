@@ -220,6 +220,8 @@ Child::Child(const Program &p, const Launch &l)
 
 Child::~Child()
 {
+	if (pid_ <= 0)
+		return;
 	kill(-pid_, SIGKILL);
 	if (running())
 		waitpid(pid_, &status_, 0);

@@ -84,6 +84,10 @@ struct Launch {
 class Child {
 public:
 	Child(const Program &p, const Launch &l);
+	Child(Child &&o) noexcept : pid_(o.pid_), status_(o.status_)
+	{
+		o.pid_ = -1;
+	}
 	Child(const Child &) = delete;
 	~Child();
 	pid_t pid() const
