@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -69,9 +70,8 @@ TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
 	Fd file = temp_file(), in = dev_null(), err = temp_file();
 	Child c(program("greet-quick"), {.in = in.get(), .out = file.get(), .err = err.get()});
 
-	const auto end = Clock::now() + start_limit() + 3 * kPause;
-	while (contents(file).size() < 3 * kLine.size() && Clock::now() < end)
-		std::this_thread::sleep_for(5ms);
+	wait_until(start_limit() + 3 * kPause,
+		   [&] { return contents(file).size() >= 3 * kLine.size(); });
 	std::this_thread::sleep_for(kPause / 2);
 	c.signal(SIGKILL);
 	c.wait_exit(5s);
@@ -172,9 +172,14 @@ TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 	// Start-up, Wine's above all, costs processor time of its own: measure once the
 	// process has gone a while without any. One that never rests fails below.
 	ASSERT_TRUE(c.wait_started("greet-quick", start_limit()));
-	const auto end = Clock::now() + start_limit();
-	for (long was = -1, now; (now = cpu_ticks(c.pid())) != was && Clock::now() < end; was = now)
-		std::this_thread::sleep_for(2 * kPause);
+	long was = -1;
+	wait_until(
+		start_limit(),
+		[&] {
+			const long now = cpu_ticks(c.pid());
+			return std::exchange(was, now) == now;
+		},
+		2 * kPause);
 	const long before = cpu_ticks(c.pid());
 	std::this_thread::sleep_for(5 * kPause);
 	ASSERT_TRUE(c.running());
@@ -373,9 +378,8 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 
 	if (GetParam().in_write) {
 		ASSERT_TRUE(c.wait_started("greet", start_limit()));
-		const auto end = Clock::now() + start_limit();
-		while (!windows_run() && syscall_of(c.pid()) != SYS_write && Clock::now() < end)
-			std::this_thread::sleep_for(5ms);
+		if (!windows_run())
+			wait_until(start_limit(), [&] { return syscall_of(c.pid()) == SYS_write; });
 		std::this_thread::sleep_for(windows_run() ? 1s : 50ms);
 	} else {
 		ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);

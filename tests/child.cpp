@@ -247,53 +247,47 @@ void Child::signal(int sig) const
 
 int Child::wait_exit(ms limit)
 {
-	const auto end = Clock::now() + limit;
-	while (running() && Clock::now() < end)
-		std::this_thread::sleep_for(5ms);
+	wait_until(limit, [&] { return !running(); });
 	return status_;
 }
 
 bool Child::wait_started(const std::string &name, ms limit) const
 {
-	const auto end = Clock::now() + limit;
-	do {
+	return wait_until(limit, [&] {
 		std::ifstream f("/proc/" + std::to_string(pid_) + "/comm");
 		std::string comm;
-		if (std::getline(f, comm) && (comm == name || comm == name + ".exe"))
-			return true;
-		std::this_thread::sleep_for(5ms);
-	} while (Clock::now() < end);
-	return false;
+		return std::getline(f, comm) && (comm == name || comm == name + ".exe");
+	});
+}
+
+static pid_t first_child(pid_t parent)
+{
+	DIR *proc = opendir("/proc");
+	pid_t found = -1;
+	// readdir_r is deprecated, and the tests run one thread
+	// cppcheck-suppress readdirCalled
+	for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
+		if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
+			continue;
+		std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
+		std::string stat((std::istreambuf_iterator<char>(f)), {});
+		size_t close = stat.rfind(')');
+		char state;
+		pid_t ppid;
+		if (close != std::string::npos &&
+		    std::istringstream(stat.substr(close + 1)) >> state >> ppid && ppid == parent)
+			found = pid_t(std::stol(e->d_name));
+	}
+	if (proc)
+		closedir(proc);
+	return found;
 }
 
 pid_t child_of(pid_t parent, ms limit)
 {
-	const auto end = Clock::now() + limit;
-	do {
-		DIR *proc = opendir("/proc");
-		pid_t found = -1;
-		// readdir_r is deprecated, and the tests run one thread
-		// cppcheck-suppress readdirCalled
-		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
-			if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
-				continue;
-			std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-			std::string stat((std::istreambuf_iterator<char>(f)), {});
-			size_t close = stat.rfind(')');
-			char state;
-			pid_t ppid;
-			if (close != std::string::npos &&
-			    std::istringstream(stat.substr(close + 1)) >> state >> ppid &&
-			    ppid == parent)
-				found = pid_t(std::stol(e->d_name));
-		}
-		if (proc)
-			closedir(proc);
-		if (found > 0)
-			return found;
-		std::this_thread::sleep_for(5ms);
-	} while (Clock::now() < end);
-	return -1;
+	pid_t found = -1;
+	wait_until(limit, [&] { return (found = first_child(parent)) > 0; });
+	return found;
 }
 
 long syscall_of(pid_t pid)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -16,6 +17,18 @@ using ms = std::chrono::milliseconds;
 inline const std::string kLine = "Hello......\n";
 inline constexpr ms kPause{GREET_QUICK_PAUSE_MS};
 
+// Polls until done() holds or the time is up; says whether it held.
+template <class Done> bool wait_until(ms limit, Done done, ms step = 5ms)
+{
+	const auto end = Clock::now() + limit;
+	while (!done()) {
+		if (Clock::now() >= end)
+			return false;
+		std::this_thread::sleep_for(step);
+	}
+	return true;
+}
+
 // An owned file descriptor, close-on-exec so that no child inherits it by accident.
 class Fd {
 public:
@@ -23,14 +36,8 @@ public:
 	explicit Fd(int fd) : fd_(fd) {}
 	Fd(Fd &&o) noexcept : fd_(o.release()) {}
 	Fd &operator=(Fd &&o) noexcept;
-	~Fd()
-	{
-		reset();
-	}
-	int get() const
-	{
-		return fd_;
-	}
+	~Fd() { reset(); }
+	int get() const { return fd_; }
 	int release();
 	void reset();
 
@@ -84,16 +91,10 @@ struct Launch {
 class Child {
 public:
 	Child(const Program &p, const Launch &l);
-	Child(Child &&o) noexcept : pid_(o.pid_), status_(o.status_)
-	{
-		o.pid_ = -1;
-	}
+	Child(Child &&o) noexcept : pid_(o.pid_), status_(o.status_) { o.pid_ = -1; }
 	Child(const Child &) = delete;
 	~Child();
-	pid_t pid() const
-	{
-		return pid_;
-	}
+	pid_t pid() const { return pid_; }
 	bool running();
 	void signal(int sig) const;
 	// The wait status, or -1 if it has not ended in time.

@@ -91,22 +91,10 @@ public:
 		return bytes_ >= size_t(lines) * kLine.size();
 	}
 	// Whatever is in the pipe now.
-	void drain()
-	{
-		check(read_ready(fd_));
-	}
-	long lines() const
-	{
-		return long(bytes_ / kLine.size());
-	}
-	bool whole() const
-	{
-		return torn_ == 0 && bytes_ % kLine.size() == 0;
-	}
-	void close()
-	{
-		fd_.reset();
-	}
+	void drain() { check(read_ready(fd_)); }
+	long lines() const { return long(bytes_ / kLine.size()); }
+	bool whole() const { return torn_ == 0 && bytes_ % kLine.size() == 0; }
+	void close() { fd_.reset(); }
 
 private:
 	void check(const std::string &got)
@@ -119,16 +107,6 @@ private:
 	size_t bytes_ = 0;
 	long torn_ = 0;
 };
-
-// Waits until a counter reaches the target, or the time is up; gives its last value.
-template <class Counter> long wait_for(Counter count, long target, ms limit)
-{
-	const auto end = Clock::now() + limit;
-	long n;
-	while ((n = count()) < target && Clock::now() < end)
-		std::this_thread::sleep_for(20ms);
-	return n;
-}
 
 using Soak = Greet;
 
@@ -171,7 +149,9 @@ TEST_F(Soak, SlowReaderFullPipeAndGoneReaderInTurn)
 	// No reader: every write fails, and the cycles go on at the same pace.
 	const long more = kCycles - reader.lines();
 	const long gone_at = writes(c.pid());
-	EXPECT_GE(wait_for([&] { return writes(c.pid()); }, gone_at + more, 120s), gone_at + more);
+	EXPECT_TRUE(wait_until(
+		120s, [&] { return writes(c.pid()) >= gone_at + more; }, 20ms))
+		<< writes(c.pid()) - gone_at << " failed writes of " << more;
 	ASSERT_TRUE(c.running());
 	EXPECT_EQ(footprint(c.pid()), early);
 	EXPECT_EQ(contents(err), "");
@@ -183,9 +163,13 @@ TEST_F(Soak, ClosedStandardOutput)
 	Child c({{GREET_SOAK}, {}}, {.in = in.get(), .err = err.get()});
 
 	const auto cycles = [&] { return pauses(c.pid()); };
-	ASSERT_GE(wait_for(cycles, 1000, 30s), 1000);
+	ASSERT_TRUE(wait_until(
+		30s, [&] { return cycles() >= 1000; }, 20ms))
+		<< cycles();
 	const Footprint early = footprint(c.pid());
-	EXPECT_GE(wait_for(cycles, kCycles, 120s), kCycles);
+	EXPECT_TRUE(wait_until(
+		120s, [&] { return cycles() >= kCycles; }, 20ms))
+		<< cycles();
 	ASSERT_TRUE(c.running());
 	EXPECT_EQ(footprint(c.pid()), early);
 	EXPECT_EQ(contents(err), "");
