@@ -20,16 +20,24 @@
 
 #ifdef _WIN32
 
+// On this target GCC starts main with a call to __main, for static constructors
+// that a C runtime would run. This program has no runtime and no constructors.
+extern "C" void __main() {} // NOLINT(bugprone-reserved-identifier)
+
 static void ignore_broken_pipe() {}
 
 // WriteFile on the handle as the process received it: no C runtime text mode
-// gets a chance to turn the line feed into CR LF.
+// gets a chance to turn the line feed into CR LF. A full pipe in no-wait mode
+// takes nothing and still reports success; the line waits for room there too,
+// in short sleeps, since nothing can wait for a pipe to become writable.
 static void write_line(const char *p, DWORD n)
 {
 	HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
 	DWORD done;
 
-	while (n > 0 && WriteFile(out, p, n, &done, nullptr) && done > 0) {
+	while (n > 0 && WriteFile(out, p, n, &done, nullptr)) {
+		if (done == 0)
+			Sleep(20);
 		p += done;
 		n -= done;
 	}

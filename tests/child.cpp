@@ -140,7 +140,12 @@ bool windows_run()
 
 std::string missing_platform()
 {
-	if (!windows_run())
+	return missing_platform(windows_run());
+}
+
+std::string missing_platform(bool windows)
+{
+	if (!windows)
 		return "";
 	if (!executable(GREET_WINE))
 		return "wine is not installed";
@@ -156,9 +161,14 @@ ms start_limit()
 
 Program program(const std::string &name)
 {
+	return program(name, windows_run());
+}
+
+Program program(const std::string &name, bool windows)
+{
 	Program p;
 	p.env = {"PATH=/usr/bin:/bin"};
-	if (!windows_run()) {
+	if (!windows) {
 		p.argv = {std::string(GREET_LINUX_DIR) + "/" + name};
 		return p;
 	}

@@ -71,11 +71,14 @@ struct Program {
 	bool windows = false;
 };
 
-// "greet" or "greet-quick" for the platform this test run is for (GREET_PLATFORM).
+// "greet" or "greet-quick" for the platform this test run is for (GREET_PLATFORM),
+// or for the one named.
 Program program(const std::string &name);
+Program program(const std::string &name, bool windows);
 bool windows_run();
 // Why this platform's executables cannot be run here, or nothing.
 std::string missing_platform();
+std::string missing_platform(bool windows);
 // How long the first line may take to come: Wine is slow to start.
 ms start_limit();
 

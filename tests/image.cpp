@@ -1,8 +1,9 @@
 // The executables as a loader sees them: self-contained, and on Windows a
-// 32-bit console image that imports only the system's own DLLs.
+// 32-bit console image that imports only what the program calls of KERNEL32.
 
 #include "child.h"
 
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -49,12 +50,37 @@ TEST_F(Image, LinuxProgramIsHardened)
 		<< "executable stack";
 	EXPECT_FALSE(std::regex_search(elf, std::regex("LOAD( +0x[0-9a-f]+){5} +RWE")))
 		<< "a segment both writable and executable";
-	// A protected function loads the canary from the thread block.
-	const std::string code = output_of({"/usr/bin/objdump", "-d", linux_exe("greet")});
-	EXPECT_NE(code.find("%fs:0x28"), std::string::npos) << "no stack protector";
+	// The program's own code, not the C library's: main puts the canary, which the C
+	// library set from the kernel's random bytes, in its frame. main never returns, so
+	// the check that would end it is never reached, and the binary has none.
+	const std::string code = output_of({"/usr/bin/objdump", "-d", GREET_OBJECT});
+	ASSERT_NE(code.find("<main>:"), std::string::npos) << "objdump failed on " GREET_OBJECT;
+	EXPECT_NE(code.find("%fs:0x28"), std::string::npos) << "built without the stack protector";
 }
 
-TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfSystemDllsOnly)
+// Each DLL the image imports, with the functions it asks of it.
+std::map<std::string, std::set<std::string>> imports(const std::string &dump)
+{
+	std::map<std::string, std::set<std::string>> found;
+	std::istringstream lines(dump);
+	const std::regex dll("^\\s*DLL Name: (\\S+)"),
+		function("^\\s*[0-9a-f]+\\s+[0-9]+\\s+(\\w+)$");
+	std::set<std::string> *into = nullptr;
+	std::smatch m;
+	for (std::string line; std::getline(lines, line);) {
+		if (std::regex_search(line, m, dll))
+			into = &found[m[1]];
+		else if (line.empty())
+			into = nullptr;
+		else if (into && std::regex_search(line, m, function))
+			into->insert(m[1]);
+	}
+	return found;
+}
+
+// No C runtime: the loader starts the program's own code, which asks KERNEL32 for
+// the five calls it makes and nothing else; nothing runs before it (no TLS callbacks).
+TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 {
 	if (!windows_run())
 		GTEST_SKIP() << "checks the Windows executables";
@@ -62,18 +88,20 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfSystemDllsOnly)
 		GTEST_SKIP() << "i686-w64-mingw32-objdump is not installed";
 	for (const char *name : {"greet.exe", "greet-quick.exe"}) {
 		SCOPED_TRACE(name);
-		const std::string dump = output_of(
-			{GREET_MINGW_OBJDUMP, "-p", std::string(GREET_WINDOWS_DIR) + "/" + name});
-		EXPECT_NE(dump.find("file format pei-i386"), std::string::npos) << dump;
+		const std::string exe = std::string(GREET_WINDOWS_DIR) + "/" + name;
+		const std::string dump = output_of({GREET_MINGW_OBJDUMP, "-p", exe});
+		ASSERT_NE(dump.find("file format pei-i386"), std::string::npos) << dump;
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
 
-		std::set<std::string> dlls;
-		const std::regex dll("DLL Name: (\\S+)");
-		for (auto m = std::sregex_iterator(dump.begin(), dump.end(), dll);
-		     m != std::sregex_iterator(); ++m)
-			dlls.insert((*m)[1]);
-		EXPECT_EQ(dlls, (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+		using Imports = std::map<std::string, std::set<std::string>>;
+		EXPECT_EQ(imports(dump),
+			  (Imports{{"KERNEL32.dll",
+				    {"GetStdHandle", "QueryPerformanceCounter",
+				     "QueryPerformanceFrequency", "Sleep", "WriteFile"}}}));
+		EXPECT_TRUE(std::regex_search(
+			dump, std::regex("\nEntry 9 0+ 0+ Thread Storage Directory")))
+			<< "a TLS directory, whose callbacks would run before main";
 
 		std::smatch m;
 		ASSERT_TRUE(std::regex_search(
@@ -82,13 +110,14 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfSystemDllsOnly)
 		EXPECT_TRUE(flags & 0x0040) << "no DYNAMIC_BASE (ASLR)";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
 
-		const std::string sections = output_of(
-			{GREET_MINGW_OBJDUMP, "-h", std::string(GREET_WINDOWS_DIR) + "/" + name});
+		const std::string sections = output_of({GREET_MINGW_OBJDUMP, "-h", exe});
 		const std::regex code("\\n +[0-9]+ (\\S+) [^\\n]*\\n +([^\\n]*CODE[^\\n]*)");
+		int parsed = 0;
 		for (auto s = std::sregex_iterator(sections.begin(), sections.end(), code);
-		     s != std::sregex_iterator(); ++s)
+		     s != std::sregex_iterator(); ++s, ++parsed)
 			EXPECT_NE((*s)[2].str().find("READONLY"), std::string::npos)
 				<< (*s)[1] << " is writable and executable";
+		EXPECT_GT(parsed, 0) << "no code section found in:\n" << sections;
 	}
 }
 
