@@ -3,6 +3,7 @@
 // GREET_PLATFORM names.
 
 #include "child.h"
+#include "trace.h"
 
 #include <algorithm>
 #include <csignal>
@@ -189,76 +190,78 @@ TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 
 INSTANTIATE_TEST_SUITE_P(Sinks, FailedWrite, testing::ValuesIn(kFailingSinks), sink_name);
 
-// What the program asks of the system, traced with strace: after start-up each
-// cycle is exactly one write of the line to fd 1 and one monotonic sleep of
-// the whole pause, whatever became of the write; and nothing is ever read.
-std::vector<std::string> traced_calls(const std::string &name, const Fd &out, ms run_for)
-{
-	Fd in = dev_null(), log = temp_file();
-	Child c(program(name), {.in = in.get(),
-				.out = out.get(),
-				.err = log.get(),
-				.prefix = {GREET_STRACE, "-qq", "-e", "signal=none"}});
-	std::this_thread::sleep_for(run_for);
-	if (pid_t traced = child_of(c.pid(), 5s); traced > 0)
-		kill(traced, SIGKILL);
-	c.wait_exit(5s);
+// What the program asks of the system: nothing that waits before the first write
+// of the line; then after each write the sleeps of one whole pause, and nothing else
+// (on Linux exactly one monotonic sleep, on Windows Sleeps that the performance
+// counter adds up to a pause), whatever became of the write; and nothing is read.
+struct Cycles {
+	size_t whole = 0;                // writes followed by a whole pause and the next write
+	std::chrono::nanoseconds last{}; // asked for after the last write
+	bool woke_after_last = false;    // a sleep after the last write returned
+};
 
-	std::vector<std::string> calls;
-	std::istringstream trace(contents(log));
-	for (std::string line; std::getline(trace, line);)
-		if (line.rfind("+++", 0) != 0)
-			calls.push_back(line);
-	return calls;
-}
-
-// The calls after the first write of the line, checked to be whole cycles.
-size_t count_cycles(const std::vector<std::string> &calls, const std::string &sleep)
+Cycles cycles(const std::vector<Step> &steps, std::chrono::nanoseconds pause)
 {
-	const std::regex write_line(R"(^write\(1, "Hello\.{6}\\n", 12\) += )");
-	const std::regex sleep_call("^clock_nanosleep\\(CLOCK_MONOTONIC, 0, \\{" + sleep + "\\}, ");
-	const std::regex reads(R"(^(read|readv|pread64|preadv2?|open|openat2?|creat)\()");
-	for (const auto &call : calls)
-		EXPECT_FALSE(std::regex_search(call, reads)) << call;
-	auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string &c) {
-		return std::regex_search(c, write_line);
-	});
-	EXPECT_NE(it, calls.end()) << "no write of the line";
-	size_t n = 0;
-	for (; it != calls.end(); ++it, ++n)
-		EXPECT_TRUE(std::regex_search(*it, n % 2 ? sleep_call : write_line))
-			<< "call " << n << ": " << *it;
-	return n / 2;
-}
-
-std::string pause_timespec(ms pause)
-{
-	return "tv_sec=" + std::to_string(pause.count() / 1000) +
-	       ", tv_nsec=" + std::to_string(pause.count() % 1000 * 1000000);
+	const std::regex waits_or_reads(
+		R"(^(clock_nanosleep|nanosleep|poll|ppoll|select|pselect6|pause|futex|read|readv|pread64|preadv2?|open|openat2?|creat)\()");
+	const bool exact = !windows_run();
+	Cycles c;
+	auto step = steps.begin();
+	for (; step != steps.end() && step->kind != Step::Write; ++step)
+		EXPECT_TRUE(exact ? !std::regex_search(step->call, waits_or_reads)
+				  : step->kind == Step::Clock)
+			<< "before the first line: " << step->call;
+	EXPECT_NE(step, steps.end()) << "no write of the line";
+	while (step != steps.end()) {
+		std::chrono::nanoseconds asked{};
+		int sleeps = 0;
+		bool woke = false;
+		for (++step; step != steps.end() && step->kind != Step::Write; ++step) {
+			EXPECT_TRUE(step->kind == Step::Sleep || step->kind == Step::Clock)
+				<< "after write " << c.whole + 1 << ": " << step->call;
+			if (step->kind == Step::Sleep) {
+				asked += step->asked;
+				sleeps++;
+				woke = step->returned;
+			}
+		}
+		if (step == steps.end()) {
+			c.last = asked;
+			c.woke_after_last = woke;
+			break;
+		}
+		c.whole++;
+		EXPECT_GE(asked, pause) << "pause " << c.whole << " too short";
+		if (exact)
+			EXPECT_TRUE(sleeps == 1 && asked == pause)
+				<< "pause " << c.whole << ": " << sleeps << " sleeps of "
+				<< asked.count() << " ns";
+		else
+			EXPECT_LT(asked, pause + 100ms) << "pause " << c.whole << " too long";
+	}
+	return c;
 }
 
 class Traced : public Greet {
 protected:
 	void SetUp() override
 	{
-		Greet::SetUp();
-		LINUX_ONLY("Wine's own system calls hide the program's");
-		if (GREET_SANITIZED)
-			GTEST_SKIP() << "the sanitizers' runtime makes system calls of its own";
-		if (access(GREET_STRACE, X_OK) != 0)
-			GTEST_SKIP() << "strace is not installed";
+		if (auto why = missing_tracer(); !why.empty())
+			GTEST_SKIP() << why;
 	}
 };
 
 TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 {
 	Pipe out;
-	auto calls = traced_calls("greet", out.w, 500ms);
+	const auto steps = trace("greet", out.w, windows_run() ? 3s : 500ms);
 	EXPECT_EQ(read_ready(out.r), kLine);
-	auto n = count_cycles(calls, pause_timespec(1000s));
-	EXPECT_EQ(n, 1u) << "more than one line in 500 ms";
-	ASSERT_FALSE(calls.empty());
-	EXPECT_NE(calls.back().find("tv_sec=1000, tv_nsec=0}"), std::string::npos) << calls.back();
+	const Cycles c = cycles(steps, 1000s);
+	EXPECT_EQ(c.whole, 0u) << "more than one line";
+	// Windows asks for a millisecond more than the counter says is left.
+	EXPECT_GE(c.last, windows_run() ? 999s : 1000s);
+	EXPECT_LE(c.last, 1001s);
+	EXPECT_FALSE(c.woke_after_last);
 }
 
 class TracedSink : public Traced, public testing::WithParamInterface<Sink> {};
@@ -266,8 +269,8 @@ class TracedSink : public Traced, public testing::WithParamInterface<Sink> {};
 TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {
 	Opened sink = GetParam().open();
-	auto calls = traced_calls("greet-quick", sink.out, 5 * kPause + kPause / 2);
-	EXPECT_GE(count_cycles(calls, pause_timespec(kPause)), 4u);
+	const auto steps = trace("greet-quick", sink.out, 5 * kPause + kPause / 2);
+	EXPECT_GE(cycles(steps, kPause).whole, 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, TracedSink,

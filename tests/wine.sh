@@ -9,6 +9,9 @@ if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
 	exit 77
 fi
 case $action in
-start) timeout 300 "$wine" wineboot --init </dev/null ;;
+# A server that stays up keeps the prefix's own processes running between tests, so
+# that each test's program starts alone: a traced one is then the only one traced.
+# Those processes outlive this script, so they must not hold on to its output.
+start) "$wineserver" -p </dev/null >/dev/null 2>&1; timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
 esac

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "trace.h"
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> lines_of(const Fd &log)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(contents(log));
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+// strace: "write(1, "Hello......\n", 12) = 12", and for a call cut short by the kill
+// "clock_nanosleep(CLOCK_MONOTONIC, 0, {tv_sec=1000, tv_nsec=0},  <unfinished ...>) = ?".
+std::vector<Step> from_strace(const std::vector<std::string> &lines)
+{
+	const std::regex write(R"(^write\(1, "Hello\.{6}\\n", 12\) )");
+	const std::regex sleep(
+		R"(^clock_nanosleep\(CLOCK_MONOTONIC, 0, \{tv_sec=([0-9]+), tv_nsec=([0-9]+)\}, )");
+	std::vector<Step> steps;
+	std::smatch m;
+	for (const auto &line : lines) {
+		if (line.rfind("+++", 0) == 0)
+			continue;
+		Step s{Step::Other, {}, line.find(" = ?") == std::string::npos, line};
+		if (std::regex_search(line, write)) {
+			s.kind = Step::Write;
+		} else if (std::regex_search(line, m, sleep)) {
+			s.kind = Step::Sleep;
+			s.asked = std::chrono::seconds(std::stoll(m[1])) +
+				  std::chrono::nanoseconds(std::stoll(m[2]));
+		}
+		steps.push_back(s);
+	}
+	return steps;
+}
+
+// Where the loader put the image: Wine keeps an executable at its preferred base.
+struct Range {
+	unsigned long from = 0, to = 0;
+};
+
+Range image_range(const std::string &exe)
+{
+	std::ifstream f(exe, std::ios::binary);
+	std::string pe((std::istreambuf_iterator<char>(f)), {});
+	auto u32 = [&](size_t at) {
+		return at + 4 > pe.size() ? 0UL
+					  : (unsigned char)pe[at] | (unsigned char)pe[at + 1] << 8 |
+						    (unsigned char)pe[at + 2] << 16 |
+						    (unsigned long)(unsigned char)pe[at + 3] << 24;
+	};
+	const size_t optional = u32(0x3c) + 24; // after "PE\0\0" and the file header
+	return {u32(optional + 28), u32(optional + 28) + u32(optional + 56)};
+}
+
+// Wine's relay log, "0108:Call KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,
+// 00000000) ret=004011a5" and "0108:Ret  KERNEL32.WriteFile() retval=00000001 ret=...",
+// of every module in the process: only calls that return into the image are the
+// program's own.
+std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
+{
+	const std::regex call(
+		R"(^([0-9a-f]+):(Call|Ret ) ([\w.]+)\((.*)\) (retval=([0-9a-f]+) )?ret=([0-9a-f]+)$)");
+	std::vector<Step> steps;
+	std::vector<std::string> returned_to; // the return address of each step
+	std::string out_handle = "none";
+	std::smatch m;
+	for (const auto &line : lines) {
+		if (!std::regex_search(line, m, call))
+			continue;
+		const std::string ret = m[7];
+		const unsigned long at = std::stoul(ret, nullptr, 16);
+		if (at < image.from || at >= image.to)
+			continue;
+		const std::string fn = m[3], args = m[4];
+		if (m[2] == "Ret ") {
+			for (size_t i = steps.size(); i-- > 0;) {
+				if (returned_to[i] != ret || steps[i].returned)
+					continue;
+				steps[i].returned = true;
+				if (steps[i].call == "KERNEL32.GetStdHandle(fffffff5)")
+					out_handle = m[6];
+				break;
+			}
+			continue;
+		}
+		Step s{Step::Other, {}, false, fn + "(" + args + ")"};
+		if (fn == "KERNEL32.WriteFile" &&
+		    std::regex_search(args,
+				      std::regex("^" + out_handle + ",[0-9a-f]{8},0000000c,")))
+			s.kind = Step::Write;
+		else if (fn == "KERNEL32.Sleep")
+			s = {Step::Sleep, std::chrono::milliseconds(std::stoul(args, nullptr, 16)),
+			     false, s.call};
+		else if (fn == "KERNEL32.QueryPerformanceCounter" ||
+			 fn == "KERNEL32.QueryPerformanceFrequency" ||
+			 s.call == "KERNEL32.GetStdHandle(fffffff5)")
+			s.kind = Step::Clock;
+		steps.push_back(s);
+		returned_to.push_back(ret);
+	}
+	return steps;
+}
+
+} // namespace
+
+std::string missing_tracer()
+{
+	if (auto why = missing_platform(); !why.empty())
+		return why;
+	if (GREET_SANITIZED)
+		return "the sanitizers' runtime makes system calls of its own";
+	if (!windows_run() && access(GREET_STRACE, X_OK) != 0)
+		return "strace is not installed";
+	return "";
+}
+
+std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for)
+{
+	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
+	Program p = program(name);
+	Launch l{.in = in.get(), .out = out.get(), .err = log.get()};
+	if (windows_run())
+		std::replace(p.env.begin(), p.env.end(), std::string("WINEDEBUG=-all"),
+			     std::string("WINEDEBUG=+relay"));
+	else
+		l.prefix = {GREET_STRACE, "-qq", "-e", "signal=none"};
+	Child c(p, l);
+	if (!windows_run()) {
+		std::this_thread::sleep_for(run_for);
+		// strace ends by the signal that ends its program
+		if (pid_t traced = child_of(c.pid(), 5s); traced > 0)
+			kill(traced, SIGKILL);
+		c.wait_exit(5s);
+		return from_strace(lines_of(log));
+	}
+	// Wine's start-up is slow and its relay log long: time the run from the program's
+	// first call.
+	const Range image = image_range(std::string(GREET_WINDOWS_DIR) + "/" + name + ".exe");
+	wait_until(
+		start_limit(), [&] { return !from_relay(lines_of(log), image).empty(); }, 50ms);
+	std::this_thread::sleep_for(run_for);
+	c.signal(SIGKILL);
+	c.wait_exit(5s);
+	return from_relay(lines_of(log), image);
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// What the program asks of the system, as a tracer logs it: strace on Linux, and on
+// Windows Wine's relay log of the calls that the image itself makes into KERNEL32.
+#pragma once
+
+#include "child.h"
+
+#include <string>
+#include <vector>
+
+struct Step {
+	enum Kind {
+		Write, // the whole line to standard output
+		Sleep, // a pause of `asked`
+		Clock, // what the Windows pause and write need besides: the counter, the handle
+		Other,
+	} kind;
+	std::chrono::nanoseconds asked{};
+	bool returned = true;
+	std::string call; // as the tracer wrote it
+};
+
+// Why the program cannot be traced here, or nothing.
+std::string missing_tracer();
+
+// Runs the program with standard output on out, and standard input and error on
+// /dev/null, for run_for after it has started; then kills it and returns its steps.
+std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for);
