@@ -117,15 +117,25 @@ TEST_F(Greet, StopAndContinueInAPauseKeepsItsEnd)
 	EXPECT_LT(second.at - first.at, kPause + kPause / 4) << "the pause started over";
 }
 
+struct Terminal {
+	Fd master, tty;
+};
+
+Terminal terminal()
+{
+	Terminal t{Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)), {}};
+	if (t.master.get() < 0 || grantpt(t.master.get()) != 0 || unlockpt(t.master.get()) != 0)
+		throw std::runtime_error("posix_openpt");
+	t.tty = open_file(ptsname(t.master.get()), O_RDWR | O_NOCTTY);
+	return t;
+}
+
 // On a terminal in raw mode, which translates nothing, the bytes are exactly the line.
 TEST_F(Greet, TerminalGetsTheLineAsItIs)
 {
 	LINUX_ONLY("Wine draws its console on a terminal with escape codes of its own");
-	Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-	ASSERT_GE(master.get(), 0);
-	ASSERT_EQ(grantpt(master.get()), 0);
-	ASSERT_EQ(unlockpt(master.get()), 0);
-	Fd tty = open_file(ptsname(master.get()), O_RDWR | O_NOCTTY);
+	Terminal t = terminal();
+	Fd &master = t.master, &tty = t.tty;
 	struct termios raw;
 	ASSERT_EQ(tcgetattr(tty.get(), &raw), 0);
 	cfmakeraw(&raw);
@@ -403,6 +413,58 @@ INSTANTIATE_TEST_SUITE_P(
 	testing::Values(Stop{"TERM_pausing", SIGTERM, false}, Stop{"INT_pausing", SIGINT, false},
 			Stop{"HUP_pausing", SIGHUP, false}, Stop{"TERM_writing", SIGTERM, true},
 			Stop{"INT_writing", SIGINT, true}, Stop{"HUP_writing", SIGHUP, true}),
+	[](const auto &i) { return std::string(i.param.name); });
+
+// Started by a Windows parent in a console (the test driver, run on a terminal so
+// that Wine gives it one), as a Windows user or service would start it.
+struct Parent {
+	const char *name;
+	const char *program;
+	std::string expect; // what the driver reports, as a pattern
+};
+
+using StartedByWindowsParent = GreetWith<Parent>;
+
+TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
+{
+	if (!windows_run())
+		GTEST_SKIP() << "a Windows parent and console";
+	std::string driven = GetParam().name;
+	std::replace(driven.begin(), driven.end(), '_', '-');
+	Terminal t = terminal();
+	Pipe report;
+	Program driver = program("greet-driver");
+	driver.argv.push_back(driven);
+	driver.argv.push_back("Z:" + std::string(GREET_WINDOWS_DIR) + "/" + GetParam().program +
+			      ".exe");
+	Child c(driver, {.in = t.tty.get(), .out = t.tty.get(), .err = report.w.get()});
+	report.w.reset();
+	t.tty.reset();
+
+	std::string got;
+	wait_until(start_limit(), [&] {
+		got += read_ready(report.r);
+		(void)read_ready(t.master); // Wine's console drawing, of no interest here
+		return got.find('\n') != std::string::npos;
+	});
+	if (got.rfind("refused: ", 0) == 0 && driven.rfind("ctrl-break", 0) == 0)
+		GTEST_SKIP() << "Wine's console does not send Ctrl+Break: " << got;
+	EXPECT_TRUE(std::regex_match(got, std::regex(GetParam().expect + "\n"))) << got;
+}
+
+// Windows reports a process ended by Ctrl+C or Ctrl+Break as STATUS_CONTROL_C_EXIT
+// (c000013a); Wine's default handler ends it with 0, so only the end is checked.
+const char *const kEnded = "exit (c000013a|00000000)";
+
+INSTANTIATE_TEST_SUITE_P(
+	Cases, StartedByWindowsParent,
+	testing::Values(Parent{"ctrl_c_pausing", "greet", kEnded},
+			Parent{"ctrl_c_writing", "greet", kEnded},
+			Parent{"ctrl_break_pausing", "greet", kEnded},
+			Parent{"ctrl_break_writing", "greet", kEnded},
+			// the whole line, from the held write: greet's next is 1000 s away
+			Parent{"nowait", "greet", "held 12 cpu [0-9]{1,2}"},
+			Parent{"no_handles", "greet-quick", "running cpu [0-9]{1,2}"}),
 	[](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)

@@ -55,11 +55,11 @@ TEST(Realtime, ShippedProgramsWriteThreeLinesInTwoPauses)
 			continue;
 		const auto at = Clock::now();
 		for (size_t i = 0; i < fds.size(); i++) {
-			if (!(fds[i].revents & POLLIN))
+			if (fds[i].revents == 0)
 				continue;
 			char buf[64];
 			const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-			ASSERT_GT(n, 0) << watched[i].name << " closed its output";
+			ASSERT_GT(n, 0) << watched[i].name << " has ended";
 			Watched &w = watched[i];
 			const size_t had = w.bytes.size() / kLine.size();
 			w.bytes.append(buf, size_t(n));

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// greet-driver: starts a Windows program the way a Windows parent does, in the
+// console the driver runs in, and reports on standard error what became of it.
+// Test-only; it runs under Wine, on a terminal so that Wine gives it a console.
+//
+// usage: greet-driver CASE PROGRAM
+//   ctrl-c-pausing, ctrl-c-writing, ctrl-break-pausing, ctrl-break-writing:
+//     the program is sent Ctrl+C or Ctrl+Break once it is in its pause, or in a write
+//     held by a full pipe; reports "exit XXXXXXXX", "running", or "refused: ..."
+//     where the console does not send the event.
+//   nowait: the program's output is a full pipe in no-wait mode, drained after a
+//     second; reports "held N cpu MS": the bytes that came, and the processor time
+//     the program used while its line was held.
+//   no-handles: the program is started with no standard handles and no console, as
+//     a parent with neither may start it; reports "running cpu MS" after a second,
+//     or "exit XXXXXXXX".
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Ctrl+C and Ctrl+Break reach every process in the console, the driver too: it
+// takes them itself. A handler is not inherited, so the program keeps the default.
+BOOL WINAPI keep_driver(DWORD)
+{
+	return TRUE;
+}
+
+[[noreturn]] void report(const char *fmt, unsigned long a = 0, unsigned long b = 0)
+{
+	char line[128];
+	const int n = std::snprintf(line, sizeof line, fmt, a, b);
+	DWORD done;
+	WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &done, nullptr);
+	ExitProcess(0);
+}
+
+[[noreturn]] void fail(const char *call)
+{
+	char fmt[64];
+	std::snprintf(fmt, sizeof fmt, "%s failed: error %%lu\n", call);
+	report(fmt, GetLastError());
+}
+
+struct Pipe {
+	HANDLE r = nullptr, w = nullptr;
+};
+
+Pipe make_pipe()
+{
+	SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+	Pipe p;
+	if (!CreatePipe(&p.r, &p.w, &inherit, 4096))
+		fail("CreatePipe");
+	SetHandleInformation(p.r, HANDLE_FLAG_INHERIT, 0);
+	return p;
+}
+
+void set_wait(HANDLE pipe, DWORD mode)
+{
+	if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr))
+		fail("SetNamedPipeHandleState");
+}
+
+// Fills the pipe to the last byte and returns how many bytes that took.
+DWORD fill(HANDLE w)
+{
+	set_wait(w, PIPE_READMODE_BYTE | PIPE_NOWAIT);
+	static const char block[4096] = {};
+	DWORD total = 0, done;
+	for (DWORD chunk : {DWORD(sizeof block), DWORD(1)})
+		while (WriteFile(w, block, chunk, &done, nullptr) && done > 0)
+			total += done;
+	return total;
+}
+
+DWORD available(HANDLE r)
+{
+	DWORD n = 0;
+	PeekNamedPipe(r, nullptr, 0, nullptr, &n, nullptr);
+	return n;
+}
+
+// Reads n bytes, or what has come when the time is up.
+std::string read_for(HANDLE r, DWORD n, DWORD ms)
+{
+	std::string got;
+	for (DWORD waited = 0; got.size() < n && waited < ms; waited += 10) {
+		char buf[4096];
+		DWORD done = 0;
+		if (available(r) > 0 &&
+		    ReadFile(r, buf, std::min(DWORD(sizeof buf), DWORD(n - got.size())), &done,
+			     nullptr))
+			got.append(buf, done);
+		else
+			Sleep(10);
+	}
+	return got;
+}
+
+unsigned long cpu_ms(HANDLE process)
+{
+	FILETIME created, ended, kernel, user;
+	GetProcessTimes(process, &created, &ended, &kernel, &user);
+	auto ticks = [](FILETIME t) { return ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+	return (unsigned long)((ticks(kernel) + ticks(user)) / 10000);
+}
+
+PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, bool handles)
+{
+	STARTUPINFOA si = {};
+	si.cb = sizeof si;
+	si.dwFlags = STARTF_USESTDHANDLES;
+	if (handles) {
+		si.hStdInput =
+			CreateFileA("NUL", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+		si.hStdOutput = out;
+		si.hStdError = out;
+		SetHandleInformation(si.hStdInput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+	}
+	PROCESS_INFORMATION pi;
+	if (!CreateProcessA(nullptr, program, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si,
+			    &pi))
+		fail("CreateProcess");
+	return pi;
+}
+
+[[noreturn]] void end_of(HANDLE process, DWORD ms)
+{
+	if (WaitForSingleObject(process, ms) == WAIT_TIMEOUT)
+		report("running cpu %lu\n", cpu_ms(process));
+	DWORD code;
+	GetExitCodeProcess(process, &code);
+	report("exit %08lx\n", code);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc != 3)
+		report("usage: greet-driver CASE PROGRAM\n");
+	const std::string what = argv[1];
+	SetConsoleCtrlHandler(keep_driver, TRUE);
+	Pipe out = make_pipe();
+
+	if (what == "nowait") {
+		const DWORD filler = fill(out.w);
+		PROCESS_INFORMATION pi = start(argv[2], out.w, 0, true);
+		Sleep(1000);
+		const unsigned long before = cpu_ms(pi.hProcess);
+		Sleep(1000);
+		const unsigned long cpu = cpu_ms(pi.hProcess) - before;
+		if (read_for(out.r, filler, 5000).size() != filler)
+			report("filler not read\n");
+		report("held %lu cpu %lu\n", read_for(out.r, 12, 5000).size(), cpu);
+	}
+	if (what == "no-handles") {
+		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS, false);
+		Sleep(1000);
+		const unsigned long before = cpu_ms(pi.hProcess);
+		Sleep(1000);
+		if (WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
+			end_of(pi.hProcess, 0);
+		report("running cpu %lu\n", cpu_ms(pi.hProcess) - before);
+	}
+
+	const bool brk = what.rfind("ctrl-break-", 0) == 0,
+		   writing = what.find("-writing") != std::string::npos;
+	if (!brk && what.rfind("ctrl-c-", 0) != 0)
+		report("unknown case\n");
+	const DWORD filler = writing ? fill(out.w) : 0;
+	if (writing)
+		set_wait(out.w, PIPE_READMODE_BYTE | PIPE_WAIT);
+	// Ctrl+Break goes to a process group; Ctrl+C to the whole console, since a new
+	// group starts with Ctrl+C turned off.
+	PROCESS_INFORMATION pi = start(argv[2], out.w, brk ? CREATE_NEW_PROCESS_GROUP : 0, true);
+	if (writing) {
+		// Wine counts the bytes of a write that waits for room as available: a line
+		// held in its write shows as 12 bytes more than the filler.
+		Sleep(1000);
+		if (available(out.r) != filler + 12 ||
+		    WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
+			report("not held in its write: %lu bytes in the pipe after %lu\n",
+			       available(out.r), filler);
+	} else if (read_for(out.r, 12, 30000).size() != 12) {
+		report("no first line\n");
+	}
+	if (!GenerateConsoleCtrlEvent(brk ? CTRL_BREAK_EVENT : CTRL_C_EVENT,
+				      brk ? pi.dwProcessId : 0))
+		report("refused: GenerateConsoleCtrlEvent failed with error %lu\n", GetLastError());
+	end_of(pi.hProcess, 10000);
+}
