@@ -22,7 +22,7 @@
 
 // On this target GCC starts main with a call to __main, for static constructors
 // that a C runtime would run. This program has no runtime and no constructors.
-extern "C" void __main() {} // NOLINT(bugprone-reserved-identifier)
+extern "C" void __main() {} // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 static void ignore_broken_pipe() {}
 

@@ -121,10 +121,21 @@ PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, bool handles)
 		si.hStdError = out;
 		SetHandleInformation(si.hStdInput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 	}
+	// The program goes when the driver does, however the driver ends: Windows keeps a
+	// child running after its parent, and Wine starts it in a session of its own.
+	HANDLE job = CreateJobObjectA(nullptr, nullptr);
+	JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit = {};
+	limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+	if (!job ||
+	    !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit))
+		fail("SetInformationJobObject");
 	PROCESS_INFORMATION pi;
-	if (!CreateProcessA(nullptr, program, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si,
-			    &pi))
+	if (!CreateProcessA(nullptr, program, nullptr, nullptr, TRUE, flags | CREATE_SUSPENDED,
+			    nullptr, nullptr, &si, &pi))
 		fail("CreateProcess");
+	if (!AssignProcessToJobObject(job, pi.hProcess))
+		fail("AssignProcessToJobObject");
+	ResumeThread(pi.hThread);
 	return pi;
 }
 

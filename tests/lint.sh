@@ -12,11 +12,14 @@ format)
 	clang-format --dry-run --Werror $files ;;
 tidy)
 	need clang-tidy
-	# Linux and the tests as built; the Windows side of the program as mingw-w64 sees it.
-	echo test/main.cpp tests/*.cpp | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
+	# Linux and the tests as built; the Windows side of the program, and the Windows
+	# test driver, as mingw-w64 sees them.
+	echo test/main.cpp $(ls tests/*.cpp | grep -v driver.cpp) | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
 	if [ -d /usr/i686-w64-mingw32/include ]; then
 		clang-tidy --quiet test/main.cpp -- -std=c++17 --target=i686-w64-mingw32 \
 			-isystem /usr/i686-w64-mingw32/include -fno-exceptions -fno-rtti
+		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 \
+			-isystem /usr/i686-w64-mingw32/include
 	fi ;;
 cppcheck)
 	need cppcheck

@@ -96,7 +96,8 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 			}
 			continue;
 		}
-		Step s{Step::Other, {}, false, fn + "(" + args + ")"};
+		Step s{Step::Other, {}, false, fn};
+		s.call.append("(").append(args).append(")");
 		if (fn == "KERNEL32.WriteFile" &&
 		    std::regex_search(args,
 				      std::regex("^" + out_handle + ",[0-9a-f]{8},0000000c,")))
