@@ -56,11 +56,17 @@ TEST_F(Greet, FirstLineComesAtOnceAndAlone)
 {
 	Pipe out, err;
 	Fd in = dev_null();
+	const auto spawned = Clock::now();
 	Child c(program("greet"), {.in = in.get(), .out = out.w.get(), .err = err.w.get()});
 	out.w.reset();
 	err.w.reset();
 
 	EXPECT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
+	// Linux starts greet in well under a millisecond; Wine's start-up takes longer than
+	// any delay the program could add, so there the trace shows that nothing waits first.
+	if (!windows_run()) {
+		EXPECT_LT(Clock::now() - spawned, 150ms) << "the first line came late";
+	}
 	EXPECT_TRUE(stays_silent(out.r, 500ms)) << "a second line long before the pause is over";
 	EXPECT_TRUE(c.running());
 	EXPECT_EQ(read_ready(err.r), "");
@@ -313,8 +319,12 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 		Child c = start(name, out);
 
 		ASSERT_TRUE(c.wait_started(name, start_limit()));
+		// Holding the line costs nothing: the program waits, it does not retry.
+		std::this_thread::sleep_for(windows_run() ? 1s : kPause);
+		const long before = cpu_ticks(c.pid());
 		std::this_thread::sleep_for(windows_run() ? 1s : 3 * kPause);
 		ASSERT_TRUE(c.running());
+		EXPECT_LE(cpu_ticks(c.pid()) - before, 2) << "busy while its line is held";
 		ASSERT_EQ(read_bytes(out.r, filler, 5s).size(), filler);
 		// greet's next chance would be 1000 s away: the line must come from the held write.
 		Timed held = next_line(out.r, start_limit());
@@ -391,8 +401,13 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 
 	if (GetParam().in_write) {
 		ASSERT_TRUE(c.wait_started("greet", start_limit()));
-		if (!windows_run())
-			wait_until(start_limit(), [&] { return syscall_of(c.pid()) == SYS_write; });
+		// Under Wine the write waits in the server, where it cannot be seen from here;
+		// the Windows driver's cases see it held.
+		if (!windows_run()) {
+			ASSERT_TRUE(wait_until(start_limit(), [&] {
+				return syscall_of(c.pid()) == SYS_write;
+			})) << "not held in its write";
+		}
 		std::this_thread::sleep_for(windows_run() ? 1s : 50ms);
 	} else {
 		ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
@@ -420,7 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct Parent {
 	const char *name;
 	const char *program;
-	std::string expect; // what the driver reports, as a pattern
+	std::string expect; // what the driver reports at the end, as a pattern
+	bool idle = false;  // the driver reports "started", and the program must not work
 };
 
 using StartedByWindowsParent = GreetWith<Parent>;
@@ -431,25 +447,44 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		GTEST_SKIP() << "a Windows parent and console";
 	std::string driven = GetParam().name;
 	std::replace(driven.begin(), driven.end(), '_', '-');
+	const std::string exe = std::string(GetParam().program) + ".exe";
 	Terminal t = terminal();
 	Pipe report;
 	Program driver = program("greet-driver");
 	driver.argv.push_back(driven);
-	driver.argv.push_back("Z:" + std::string(GREET_WINDOWS_DIR) + "/" + GetParam().program +
-			      ".exe");
-	Child c(driver, {.in = t.tty.get(), .out = t.tty.get(), .err = report.w.get()});
+	driver.argv.push_back("Z:" + std::string(GREET_WINDOWS_DIR) + "/" + exe);
+	// The program inherits the driver's environment: the mark tells its process from
+	// those of the cases that run beside this one.
+	const std::string mark = "GREET_DRIVEN=" + std::to_string(getpid());
+	Child c(driver,
+		{.env = {mark}, .in = t.tty.get(), .out = t.tty.get(), .err = report.w.get()});
 	report.w.reset();
 	t.tty.reset();
 
 	std::string got;
-	wait_until(start_limit(), [&] {
-		got += read_ready(report.r);
-		(void)read_ready(t.master); // Wine's console drawing, of no interest here
-		return got.find('\n') != std::string::npos;
-	});
-	if (got.rfind("refused: ", 0) == 0 && driven.rfind("ctrl-break", 0) == 0)
-		GTEST_SKIP() << "Wine's console does not send Ctrl+Break: " << got;
-	EXPECT_TRUE(std::regex_match(got, std::regex(GetParam().expect + "\n"))) << got;
+	auto next_report = [&] {
+		wait_until(start_limit(), [&] {
+			got += read_ready(report.r);
+			(void)read_ready(t.master); // Wine's console drawing, of no interest here
+			return got.find('\n') != std::string::npos;
+		});
+		const std::string line = got.substr(0, got.find('\n'));
+		got.erase(0, line.size() + 1);
+		return line;
+	};
+	if (GetParam().idle) {
+		ASSERT_EQ(next_report(), "started");
+		const pid_t pid = process_with(mark, exe, 1s);
+		ASSERT_GT(pid, 0) << "no process of " << exe;
+		std::this_thread::sleep_for(500ms);
+		const long before = cpu_ticks(pid);
+		std::this_thread::sleep_for(1s);
+		EXPECT_LE(cpu_ticks(pid) - before, 2) << "busy where it should wait";
+	}
+	const std::string last = next_report();
+	if (last.rfind("refused: ", 0) == 0 && driven.rfind("ctrl-break", 0) == 0)
+		GTEST_SKIP() << "Wine's console does not send Ctrl+Break: " << last;
+	EXPECT_TRUE(std::regex_match(last, std::regex(GetParam().expect))) << last;
 }
 
 // Windows reports a process ended by Ctrl+C or Ctrl+Break as STATUS_CONTROL_C_EXIT
@@ -463,8 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
 			Parent{"ctrl_break_pausing", "greet", kEnded},
 			Parent{"ctrl_break_writing", "greet", kEnded},
 			// the whole line, from the held write: greet's next is 1000 s away
-			Parent{"nowait", "greet", "held 12 cpu [0-9]{1,2}"},
-			Parent{"no_handles", "greet-quick", "running cpu [0-9]{1,2}"}),
+			Parent{"nowait", "greet", "held 12", true},
+			Parent{"no_handles", "greet-quick", "running", true}),
 	[](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)

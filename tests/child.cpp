@@ -300,6 +300,36 @@ pid_t child_of(pid_t parent, ms limit)
 	return found;
 }
 
+static std::string proc_file(const std::string &pid, const char *file)
+{
+	std::ifstream f("/proc/" + pid + "/" + file);
+	return {std::istreambuf_iterator<char>(f), {}};
+}
+
+pid_t process_with(const std::string &entry, const std::string &comm, ms limit)
+{
+	pid_t found = -1;
+	wait_until(limit, [&] {
+		DIR *proc = opendir("/proc");
+		// readdir_r is deprecated, and the tests run one thread
+		// cppcheck-suppress readdirCalled
+		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
+			const std::string pid = e->d_name;
+			if (!isdigit(static_cast<unsigned char>(pid[0])) ||
+			    proc_file(pid, "comm") != comm + "\n")
+				continue;
+			const std::string env = proc_file(pid, "environ");
+			if (env.rfind(entry + '\0', 0) == 0 ||
+			    env.find('\0' + entry + '\0') != std::string::npos)
+				found = pid_t(std::stol(pid));
+		}
+		if (proc)
+			closedir(proc);
+		return found > 0;
+	});
+	return found;
+}
+
 long syscall_of(pid_t pid)
 {
 	std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");

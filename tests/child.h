@@ -113,6 +113,9 @@ private:
 
 // The first child process of pid, waited for up to the limit; -1 if none came.
 pid_t child_of(pid_t pid, ms limit);
+// A process whose environment holds the entry and whose name is comm, waited for up
+// to the limit; -1 if none came.
+pid_t process_with(const std::string &entry, const std::string &comm, ms limit);
 // The system call the process is blocked in (its number), or -1.
 long syscall_of(pid_t pid);
 // Processor time used so far by the process, in clock ticks.

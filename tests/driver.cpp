@@ -8,12 +8,11 @@
 //     the program is sent Ctrl+C or Ctrl+Break once it is in its pause, or in a write
 //     held by a full pipe; reports "exit XXXXXXXX", "running", or "refused: ..."
 //     where the console does not send the event.
-//   nowait: the program's output is a full pipe in no-wait mode, drained after a
-//     second; reports "held N cpu MS": the bytes that came, and the processor time
-//     the program used while its line was held.
+//   nowait: the program's output is a full pipe in no-wait mode, drained two
+//     seconds after "started"; reports "held N", the bytes of the line that came.
 //   no-handles: the program is started with no standard handles and no console, as
-//     a parent with neither may start it; reports "running cpu MS" after a second,
-//     or "exit XXXXXXXX".
+//     a parent with neither may start it; reports "running" two seconds after
+//     "started", or "exit XXXXXXXX".
 #include <windows.h>
 
 #include <cstdio>
@@ -29,12 +28,17 @@ BOOL WINAPI keep_driver(DWORD)
 	return TRUE;
 }
 
-[[noreturn]] void report(const char *fmt, unsigned long a = 0, unsigned long b = 0)
+void say(const char *fmt, unsigned long a = 0, unsigned long b = 0)
 {
 	char line[128];
 	const int n = std::snprintf(line, sizeof line, fmt, a, b);
 	DWORD done;
 	WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &done, nullptr);
+}
+
+[[noreturn]] void report(const char *fmt, unsigned long a = 0, unsigned long b = 0)
+{
+	say(fmt, a, b);
 	ExitProcess(0);
 }
 
@@ -101,14 +105,6 @@ std::string read_for(HANDLE r, DWORD n, DWORD ms)
 	return got;
 }
 
-unsigned long cpu_ms(HANDLE process)
-{
-	FILETIME created, ended, kernel, user;
-	GetProcessTimes(process, &created, &ended, &kernel, &user);
-	auto ticks = [](FILETIME t) { return ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
-	return (unsigned long)((ticks(kernel) + ticks(user)) / 10000);
-}
-
 PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, bool handles)
 {
 	STARTUPINFOA si = {};
@@ -142,7 +138,7 @@ PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, bool handles)
 [[noreturn]] void end_of(HANDLE process, DWORD ms)
 {
 	if (WaitForSingleObject(process, ms) == WAIT_TIMEOUT)
-		report("running cpu %lu\n", cpu_ms(process));
+		report("running\n");
 	DWORD code;
 	GetExitCodeProcess(process, &code);
 	report("exit %08lx\n", code);
@@ -158,25 +154,21 @@ int main(int argc, char **argv)
 	SetConsoleCtrlHandler(keep_driver, TRUE);
 	Pipe out = make_pipe();
 
+	// The program's processor time is the test's to measure, from Linux: Wine does not
+	// count it for GetProcessTimes. It has two seconds after "started".
 	if (what == "nowait") {
 		const DWORD filler = fill(out.w);
-		PROCESS_INFORMATION pi = start(argv[2], out.w, 0, true);
-		Sleep(1000);
-		const unsigned long before = cpu_ms(pi.hProcess);
-		Sleep(1000);
-		const unsigned long cpu = cpu_ms(pi.hProcess) - before;
+		start(argv[2], out.w, 0, true);
+		say("started\n");
+		Sleep(2000);
 		if (read_for(out.r, filler, 5000).size() != filler)
 			report("filler not read\n");
-		report("held %lu cpu %lu\n", read_for(out.r, 12, 5000).size(), cpu);
+		report("held %lu\n", read_for(out.r, 12, 5000).size());
 	}
 	if (what == "no-handles") {
 		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS, false);
-		Sleep(1000);
-		const unsigned long before = cpu_ms(pi.hProcess);
-		Sleep(1000);
-		if (WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
-			end_of(pi.hProcess, 0);
-		report("running cpu %lu\n", cpu_ms(pi.hProcess) - before);
+		say("started\n");
+		end_of(pi.hProcess, 2000);
 	}
 
 	const bool brk = what.rfind("ctrl-break-", 0) == 0,
