@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor that greet is measured against: no C library, no start-up code,
  * nothing but the write and the sleep system calls. Never shipped. */
 #ifndef PAUSE_NS

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Linux: a static PIE against musl when it is installed, which costs a process no more
 # than a program with no C library at all; else static glibc, so greet still runs anywhere.
 # GREET_LIBC=glibc links dynamically, as the sanitizers need.

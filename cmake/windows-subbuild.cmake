@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows executables are a sub-build with the cross toolchain, when it is installed.
 find_program(GREET_MINGW_CXX i686-w64-mingw32-g++)
 set(GREET_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
@@ -11,8 +12,6 @@ if(GREET_MINGW_CXX)
                -DGREET_PACKAGE_DIR=${GREET_PACKAGE_DIR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
-  add_custom_command(TARGET packages POST_BUILD VERBATIM
-    COMMAND ${stamp} ${CMAKE_COMMAND} --build ${GREET_WINDOWS_DIR} --target package)
   add_dependencies(packages windows)
 else()
   message(STATUS "i686-w64-mingw32-g++ not found: greet.exe is not built, its tests are skipped")

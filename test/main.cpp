@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // greet: writes "Hello......" and a line feed to standard output at start and
 // again after every pause of 1000 seconds, until it is stopped from outside.
 // It reads nothing, writes nothing else and drops the result of every write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The executables as a loader sees them: self-contained, and on Windows a
 // 32-bit console image that imports only what the program calls of KERNEL32.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Ensures the project's code passes one static check: format, tidy or cppcheck.
 # usage: lint.sh CHECK SOURCE-DIR BUILD-DIR
 set -eu

@@ -6,6 +6,7 @@
 #include "child.h"
 
 #include <fcntl.h>
+#include <iomanip>
 #include <poll.h>
 #include <unistd.h>
 
@@ -73,8 +74,8 @@ TEST(Realtime, ShippedProgramsWriteThreeLinesInTwoPauses)
 		EXPECT_EQ(w.bytes, std::string(kLine).append(kLine).append(kLine));
 		for (size_t i = 1; i < w.lines.size(); i++) {
 			const auto gap = std::chrono::duration<double>(w.lines[i] - w.lines[i - 1]);
-			std::cout << w.name << ": line " << i + 1 << " " << gap.count()
-				  << " s after the one before\n";
+			std::cout << w.name << ": line " << i + 1 << " " << std::fixed
+				  << std::setprecision(3) << gap.count() << " s after the one before\n";
 			EXPECT_GE(gap, kPause - kLatency);
 			EXPECT_LT(gap, kPause + 1s);
 		}

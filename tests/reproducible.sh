@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Ensures two clean builds of the same commit, in different folders, give the same
 # executables and packages, byte for byte.
 set -eu

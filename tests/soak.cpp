@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long runs of greet-soak, the program with a 100 us pause: over 100,000 cycles
 // every line arrives whole, as many as were written, and the process's memory
 // and descriptors stay as they were after its first thousand cycles.
@@ -183,10 +184,10 @@ TEST_F(Soak, MemcheckFindsNoError)
 		GTEST_SKIP() << "valgrind is not installed";
 	Pipe out;
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
-	Child c({{GREET_SOAK}, {}}, {.in = in.get(),
-				     .out = out.w.get(),
-				     .err = log.get(),
-				     .prefix = {GREET_VALGRIND, "--tool=memcheck"}});
+	Child c({{GREET_MEMCHECK}, {}}, {.in = in.get(),
+					 .out = out.w.get(),
+					 .err = log.get(),
+					 .prefix = {GREET_VALGRIND, "--tool=memcheck"}});
 	out.w.reset();
 	LineReader reader(std::move(out.r));
 

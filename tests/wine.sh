@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the Wine prefix the Windows tests run in (making it the first time),
 # or stops every process of it; stopping one that is not running is no error.
 # usage: wine.sh start|stop WINE WINESERVER PREFIX
