@@ -2,14 +2,22 @@
 # Linux: a static PIE against musl when it is installed, which costs a process no more
 # than a program with no C library at all; else static glibc, so greet still runs anywhere.
 # GREET_LIBC=glibc links dynamically, as the sanitizers need.
-set(GREET_MUSL_DIR /usr/lib/x86_64-linux-musl)
+set(GREET_MUSL_DIR /usr/lib/x86_64-linux-musl CACHE PATH "Where musl-dev has its files")
 if(EXISTS ${GREET_MUSL_DIR}/rcrt1.o)
   set(default_libc musl)
 else()
   set(default_libc glibc-static)
   message(STATUS "musl not found (musl-tools, musl-dev): greet links statically against glibc")
 endif()
-set(GREET_LIBC ${default_libc} CACHE STRING "C library of greet: musl, glibc-static or glibc")
+# Unless set by hand, GREET_LIBC follows what is installed: a folder first configured
+# without musl takes it up once musl is installed.
+if(NOT DEFINED GREET_LIBC OR GREET_LIBC STREQUAL "$CACHE{GREET_LIBC_FOUND}")
+  if(DEFINED GREET_LIBC AND NOT GREET_LIBC STREQUAL default_libc)
+    message(STATUS "greet now links against ${default_libc}, in place of ${GREET_LIBC}")
+  endif()
+  set(GREET_LIBC ${default_libc} CACHE STRING "C library of greet: musl, glibc-static or glibc" FORCE)
+endif()
+set(GREET_LIBC_FOUND ${default_libc} CACHE INTERNAL "the C library found at the last configure")
 set_property(CACHE GREET_LIBC PROPERTY STRINGS musl glibc-static glibc)
 
 target_compile_options(greet-flags INTERFACE -fPIE -fstack-protector-strong)

@@ -66,7 +66,7 @@ TEST_F(Greet, FirstLineComesAtOnceAndAlone)
 	// Linux starts greet in well under a millisecond; Wine's start-up takes longer than
 	// any delay the program could add, so there the trace shows that nothing waits first.
 	if (!windows_run()) {
-		EXPECT_LT(Clock::now() - spawned, 150ms) << "the first line came late";
+		EXPECT_LT(Clock::now() - spawned, ms(150)) << "the first line came late";
 	}
 	EXPECT_TRUE(stays_silent(out.r, 500ms)) << "a second line long before the pause is over";
 	EXPECT_TRUE(c.running());
@@ -276,8 +276,9 @@ TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 	const Cycles c = cycles(steps, 1000s);
 	EXPECT_EQ(c.whole, 0u) << "more than one line";
 	// Windows asks for a millisecond more than the counter says is left.
-	EXPECT_GE(c.last, windows_run() ? 999s : 1000s);
-	EXPECT_LE(c.last, 1001s);
+	using std::chrono::seconds;
+	EXPECT_GE(c.last, seconds(windows_run() ? 999 : 1000));
+	EXPECT_LE(c.last, seconds(1001));
 	EXPECT_FALSE(c.woke_after_last);
 }
 

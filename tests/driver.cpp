@@ -28,25 +28,28 @@ BOOL WINAPI keep_driver(DWORD)
 	return TRUE;
 }
 
-void say(const char *fmt, unsigned long a = 0, unsigned long b = 0)
+void say(const std::string &line)
 {
-	char line[128];
-	const int n = std::snprintf(line, sizeof line, fmt, a, b);
 	DWORD done;
-	WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &done, nullptr);
+	WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), DWORD(line.size()), &done, nullptr);
 }
 
-[[noreturn]] void report(const char *fmt, unsigned long a = 0, unsigned long b = 0)
+[[noreturn]] void report(const std::string &line)
 {
-	say(fmt, a, b);
+	say(line);
 	ExitProcess(0);
+}
+
+std::string number(unsigned long n, const char *format = "%lu")
+{
+	char text[16];
+	std::snprintf(text, sizeof text, format, n);
+	return text;
 }
 
 [[noreturn]] void fail(const char *call)
 {
-	char fmt[64];
-	std::snprintf(fmt, sizeof fmt, "%s failed: error %%lu\n", call);
-	report(fmt, GetLastError());
+	report(std::string(call) + " failed: error " + number(GetLastError()) + "\n");
 }
 
 struct Pipe {
@@ -141,7 +144,7 @@ PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, bool handles)
 		report("running\n");
 	DWORD code;
 	GetExitCodeProcess(process, &code);
-	report("exit %08lx\n", code);
+	report("exit " + number(code, "%08lx") + "\n");
 }
 
 } // namespace
@@ -163,7 +166,7 @@ int main(int argc, char **argv)
 		Sleep(2000);
 		if (read_for(out.r, filler, 5000).size() != filler)
 			report("filler not read\n");
-		report("held %lu\n", read_for(out.r, 12, 5000).size());
+		report("held " + number(read_for(out.r, 12, 5000).size()) + "\n");
 	}
 	if (what == "no-handles") {
 		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS, false);
@@ -187,13 +190,14 @@ int main(int argc, char **argv)
 		Sleep(1000);
 		if (available(out.r) != filler + 12 ||
 		    WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
-			report("not held in its write: %lu bytes in the pipe after %lu\n",
-			       available(out.r), filler);
+			report("not held in its write: " + number(available(out.r)) +
+			       " bytes in the pipe after " + number(filler) + "\n");
 	} else if (read_for(out.r, 12, 30000).size() != 12) {
 		report("no first line\n");
 	}
 	if (!GenerateConsoleCtrlEvent(brk ? CTRL_BREAK_EVENT : CTRL_C_EVENT,
 				      brk ? pi.dwProcessId : 0))
-		report("refused: GenerateConsoleCtrlEvent failed with error %lu\n", GetLastError());
+		report("refused: GenerateConsoleCtrlEvent failed with error " +
+		       number(GetLastError()) + "\n");
 	end_of(pi.hProcess, 10000);
 }

@@ -15,13 +15,22 @@ tidy)
 	need clang-tidy
 	# Linux and the tests as built; the Windows side of the program, and the Windows
 	# test driver, as mingw-w64 sees them.
-	echo test/main.cpp $(ls tests/*.cpp | grep -v driver.cpp) | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
+	sources=test/main.cpp skipped=""
+	if [ -f /usr/include/gtest/gtest.h ]; then
+		sources="$sources $(ls tests/*.cpp | grep -v driver.cpp)"
+	else
+		skipped="$skipped; GoogleTest is not installed: the tests are not checked"
+	fi
+	echo $sources | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
 	if [ -d /usr/i686-w64-mingw32/include ]; then
 		clang-tidy --quiet test/main.cpp -- -std=c++17 --target=i686-w64-mingw32 \
 			-isystem /usr/i686-w64-mingw32/include -fno-exceptions -fno-rtti
 		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 \
 			-isystem /usr/i686-w64-mingw32/include
-	fi ;;
+	else
+		skipped="$skipped; the mingw-w64 headers are not installed: the Windows side is not checked"
+	fi
+	[ -z "$skipped" ] || { echo "skipped${skipped#;}"; exit 77; } ;;
 cppcheck)
 	need cppcheck
 	# useStlAlgorithm: a plain loop reads better here; the tests' parameter structs are

@@ -75,7 +75,8 @@ TEST(Realtime, ShippedProgramsWriteThreeLinesInTwoPauses)
 		for (size_t i = 1; i < w.lines.size(); i++) {
 			const auto gap = std::chrono::duration<double>(w.lines[i] - w.lines[i - 1]);
 			std::cout << w.name << ": line " << i + 1 << " " << std::fixed
-				  << std::setprecision(3) << gap.count() << " s after the one before\n";
+				  << std::setprecision(3) << gap.count()
+				  << " s after the one before\n";
 			EXPECT_GE(gap, kPause - kLatency);
 			EXPECT_LT(gap, kPause + 1s);
 		}

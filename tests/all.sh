@@ -1,0 +1,23 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Installs what the tests need from Debian's packages (as root, or through sudo), then
+# runs every test: the default workflow, then the sanitizer one.
+set -eu
+cd "$(dirname "$0")/.."
+packages="g++ cmake libgtest-dev strace binutils musl-tools musl-dev
+	g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+	dpkg-dev lintian groff-base mandoc clang-format clang-tidy cppcheck valgrind"
+root=""
+[ "$(id -u)" -eq 0 ] || root=sudo
+# Wine runs the 32-bit Windows program with its 32-bit part, from the i386 architecture.
+dpkg --print-foreign-architectures | grep -qx i386 || $root dpkg --add-architecture i386
+missing=""
+for p in $packages; do
+	[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+	echo "installing:$missing"
+	$root apt-get update -qq
+	$root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+fi
+cmake --workflow --preset default && cmake --workflow --preset sanitize
