@@ -1,8 +1,14 @@
 # SPDX-License-Identifier: MIT
 # The Windows executables are a sub-build with the cross toolchain, when it is installed.
-find_program(GREET_MINGW_CXX i686-w64-mingw32-g++)
+option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
 set(GREET_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
-if(GREET_MINGW_CXX)
+if(GREET_WINDOWS)
+  find_program(GREET_MINGW_CXX i686-w64-mingw32-g++)
+endif()
+if(GREET_WINDOWS AND NOT GREET_MINGW_CXX)
+  message(STATUS "i686-w64-mingw32-g++ not found: greet.exe is not built, its tests are skipped")
+endif()
+if(GREET_WINDOWS AND GREET_MINGW_CXX)
   include(ExternalProject)
   ExternalProject_Add(windows
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -13,6 +19,4 @@ if(GREET_MINGW_CXX)
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   add_dependencies(packages windows)
-else()
-  message(STATUS "i686-w64-mingw32-g++ not found: greet.exe is not built, its tests are skipped")
 endif()

@@ -470,7 +470,7 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 			(void)read_ready(t.master); // Wine's console drawing, of no interest here
 			return got.find('\n') != std::string::npos;
 		});
-		const std::string line = got.substr(0, got.find('\n'));
+		std::string line = got.substr(0, got.find('\n'));
 		got.erase(0, line.size() + 1);
 		return line;
 	};
