@@ -43,7 +43,7 @@ void say(const std::string &line)
 std::string number(unsigned long n, const char *format = "%lu")
 {
 	char text[16];
-	std::snprintf(text, sizeof text, format, n);
+	(void)std::snprintf(text, sizeof text, format, n);
 	return text;
 }
 

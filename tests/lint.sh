@@ -22,13 +22,15 @@ tidy)
 		skipped="$skipped; GoogleTest is not installed: the tests are not checked"
 	fi
 	echo $sources | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
-	if [ -d /usr/i686-w64-mingw32/include ]; then
+	if command -v i686-w64-mingw32-g++ >/dev/null; then
+		# the cross compiler's own include folders: the C++ library's, then Windows'
+		mingw=$(i686-w64-mingw32-g++ -E -v -x c++ /dev/null 2>&1 >/dev/null |
+			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
 		clang-tidy --quiet test/main.cpp -- -std=c++17 --target=i686-w64-mingw32 \
-			-isystem /usr/i686-w64-mingw32/include -fno-exceptions -fno-rtti
-		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 \
-			-isystem /usr/i686-w64-mingw32/include
+			-nostdinc $mingw -fno-exceptions -fno-rtti
+		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
 	else
-		skipped="$skipped; the mingw-w64 headers are not installed: the Windows side is not checked"
+		skipped="$skipped; mingw-w64 is not installed: the Windows side is not checked"
 	fi
 	[ -z "$skipped" ] || { echo "skipped${skipped#;}"; exit 77; } ;;
 cppcheck)
