@@ -10,10 +10,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON) # packaging takes what the build made 
 set(GREET_PACKAGE_DIR ${PROJECT_BINARY_DIR}/packages CACHE PATH "Where the packages go")
 set(CPACK_PACKAGE_DIRECTORY ${GREET_PACKAGE_DIR})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "writes a greeting line now and after every pause of 1000 seconds")
-set(CPACK_PACKAGE_DESCRIPTION "greet writes the line \"Hello......\" to standard output as soon as it
-starts, and again after every pause of 1000 seconds, until it is stopped. It
-reads nothing, writes nothing else, and goes on whatever becomes of a write.
-Between lines it sleeps and costs the machine nothing.")
+set(CPACK_PACKAGE_DESCRIPTION "greet writes a greeting line, Hello and six full stops, to standard
+output as soon as it starts, and again after every pause of 1000 seconds,
+until it is stopped. It reads nothing, writes nothing else, and goes on
+whatever becomes of a write. Between lines it sleeps.")
 set(CPACK_PACKAGE_CONTACT "greet maintainers <maintainers@greet.invalid>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 

@@ -313,7 +313,8 @@ using FullPipe = GreetWith<Fullness>;
 TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 {
 	if (GetParam().nonblocking)
-		LINUX_ONLY("a non-blocking descriptor has no Windows counterpart");
+		LINUX_ONLY("a non-blocking descriptor is POSIX's; a full no-wait pipe is the "
+			   "Windows driver's nowait case");
 	for (const char *name : {"greet", "greet-quick"}) {
 		SCOPED_TRACE(name);
 		Pipe out;

@@ -32,7 +32,7 @@ tidy)
 	else
 		skipped="$skipped; mingw-w64 is not installed: the Windows side is not checked"
 	fi
-	[ -z "$skipped" ] || { echo "skipped${skipped#;}"; exit 77; } ;;
+	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;
 cppcheck)
 	need cppcheck
 	# useStlAlgorithm: a plain loop reads better here; the tests' parameter structs are

@@ -5,7 +5,7 @@
 # scratch root, so the machine is not touched); and that the .zip is what a Windows
 # user needs. What cannot be checked here is named, and the check is then skipped.
 set -eu
-build=$1
+build=$(cd "$1" && pwd)
 cd "$build/packages"
 fail() { echo "$*"; exit 1; }
 skipped=""
@@ -88,4 +88,4 @@ if [ -f "$build/windows/greet.exe" ]; then
 else
 	skip "greet.exe was not built (mingw-w64 is not installed), so there is no .zip"
 fi
-[ -z "$skipped" ] || { echo "skipped${skipped#;}"; exit 77; }
+[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
