@@ -16,10 +16,10 @@ tidy)
 	# Linux and the tests as built; the Windows side of the program, and the Windows
 	# test driver, as mingw-w64 sees them.
 	sources=test/main.cpp skipped=""
-	if [ -f /usr/include/gtest/gtest.h ]; then
+	if grep -q '/tests/behaviour\.cpp"' "$build/compile_commands.json"; then
 		sources="$sources $(ls tests/*.cpp | grep -v driver.cpp)"
 	else
-		skipped="$skipped; GoogleTest is not installed: the tests are not checked"
+		skipped="$skipped; the tests were not built (no GoogleTest): they are not checked"
 	fi
 	echo $sources | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
 	if command -v i686-w64-mingw32-g++ >/dev/null; then
