@@ -27,8 +27,8 @@ extern "C" void __main() {} // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,
 
 static void ignore_broken_pipe() {}
 
-// WriteFile on the handle as the process received it: no C runtime text mode
-// gets a chance to turn the line feed into CR LF. A full pipe in no-wait mode
+// WriteFile on the handle as the process received it, with no runtime in between
+// to turn the line feed into CR LF. A full pipe in no-wait mode
 // takes nothing and still reports success; the line waits for room there too,
 // in short sleeps, since nothing can wait for a pipe to become writable.
 static void write_line(const char *p, DWORD n)
