@@ -271,64 +271,52 @@ bool Child::wait_started(const std::string &name, ms limit) const
 	});
 }
 
-static pid_t first_child(pid_t parent)
-{
-	DIR *proc = opendir("/proc");
-	pid_t found = -1;
-	// readdir_r is deprecated, and the tests run one thread
-	// cppcheck-suppress readdirCalled
-	for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
-		if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
-			continue;
-		std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-		std::string stat((std::istreambuf_iterator<char>(f)), {});
-		size_t close = stat.rfind(')');
-		char state;
-		pid_t ppid;
-		if (close != std::string::npos &&
-		    std::istringstream(stat.substr(close + 1)) >> state >> ppid && ppid == parent)
-			found = pid_t(std::stol(e->d_name));
-	}
-	if (proc)
-		closedir(proc);
-	return found;
-}
-
-pid_t child_of(pid_t parent, ms limit)
-{
-	pid_t found = -1;
-	wait_until(limit, [&] { return (found = first_child(parent)) > 0; });
-	return found;
-}
-
 static std::string proc_file(const std::string &pid, const char *file)
 {
 	std::ifstream f("/proc/" + pid + "/" + file);
 	return {std::istreambuf_iterator<char>(f), {}};
 }
 
-pid_t process_with(const std::string &entry, const std::string &comm, ms limit)
+// The first process that matches, waited for up to the limit; -1 if none came.
+template <class Match> static pid_t find_process(ms limit, Match match)
 {
 	pid_t found = -1;
 	wait_until(limit, [&] {
 		DIR *proc = opendir("/proc");
 		// readdir_r is deprecated, and the tests run one thread
 		// cppcheck-suppress readdirCalled
-		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));) {
-			const std::string pid = e->d_name;
-			if (!isdigit(static_cast<unsigned char>(pid[0])) ||
-			    proc_file(pid, "comm") != comm + "\n")
-				continue;
-			const std::string env = proc_file(pid, "environ");
-			if (env.rfind(entry + '\0', 0) == 0 ||
-			    env.find('\0' + entry + '\0') != std::string::npos)
-				found = pid_t(std::stol(pid));
-		}
+		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));)
+			if (isdigit(static_cast<unsigned char>(e->d_name[0])) && match(e->d_name))
+				found = pid_t(std::stol(e->d_name));
 		if (proc)
 			closedir(proc);
 		return found > 0;
 	});
 	return found;
+}
+
+pid_t child_of(pid_t parent, ms limit)
+{
+	return find_process(limit, [&](const std::string &pid) {
+		const std::string stat = proc_file(pid, "stat");
+		const size_t close = stat.rfind(')');
+		char state;
+		pid_t ppid;
+		return close != std::string::npos &&
+		       std::istringstream(stat.substr(close + 1)) >> state >> ppid &&
+		       ppid == parent;
+	});
+}
+
+pid_t process_with(const std::string &entry, const std::string &comm, ms limit)
+{
+	return find_process(limit, [&](const std::string &pid) {
+		if (proc_file(pid, "comm") != comm + "\n")
+			return false;
+		const std::string env = proc_file(pid, "environ");
+		return env.rfind(entry + '\0', 0) == 0 ||
+		       env.find('\0' + entry + '\0') != std::string::npos;
+	});
 }
 
 long syscall_of(pid_t pid)

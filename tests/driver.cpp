@@ -15,8 +15,8 @@
 //     "started", or "exit XXXXXXXX".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -108,12 +108,12 @@ std::string read_for(HANDLE r, DWORD n, DWORD ms)
 	return got;
 }
 
-PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, bool handles)
+PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags)
 {
 	STARTUPINFOA si = {};
 	si.cb = sizeof si;
 	si.dwFlags = STARTF_USESTDHANDLES;
-	if (handles) {
+	if (out) {
 		si.hStdInput =
 			CreateFileA("NUL", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 		si.hStdOutput = out;
@@ -161,7 +161,7 @@ int main(int argc, char **argv)
 	// count it for GetProcessTimes. It has two seconds after "started".
 	if (what == "nowait") {
 		const DWORD filler = fill(out.w);
-		start(argv[2], out.w, 0, true);
+		start(argv[2], out.w, 0);
 		say("started\n");
 		Sleep(2000);
 		if (read_for(out.r, filler, 5000).size() != filler)
@@ -169,7 +169,7 @@ int main(int argc, char **argv)
 		report("held " + number(read_for(out.r, 12, 5000).size()) + "\n");
 	}
 	if (what == "no-handles") {
-		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS, false);
+		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS);
 		say("started\n");
 		end_of(pi.hProcess, 2000);
 	}
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
 		set_wait(out.w, PIPE_READMODE_BYTE | PIPE_WAIT);
 	// Ctrl+Break goes to a process group; Ctrl+C to the whole console, since a new
 	// group starts with Ctrl+C turned off.
-	PROCESS_INFORMATION pi = start(argv[2], out.w, brk ? CREATE_NEW_PROCESS_GROUP : 0, true);
+	PROCESS_INFORMATION pi = start(argv[2], out.w, brk ? CREATE_NEW_PROCESS_GROUP : 0);
 	if (writing) {
 		// Wine counts the bytes of a write that waits for room as available: a line
 		// held in its write shows as 12 bytes more than the filler.

@@ -16,8 +16,8 @@ namespace {
 // latency: on a busy machine the reader saw lines 999.999 s apart that the program
 // had written more than 1000 s apart. So the reader may see up to 20 ms less.
 constexpr auto kLatency = 20ms;
-constexpr auto kPause = 1000s;
-constexpr auto kRunFor = 2 * kPause + 40s;
+constexpr auto kRealPause = 1000s;
+constexpr auto kRunFor = 2 * kRealPause + 40s;
 
 struct Watched {
 	const char *name;
@@ -77,8 +77,8 @@ TEST(Realtime, ShippedProgramsWriteThreeLinesInTwoPauses)
 			std::cout << w.name << ": line " << i + 1 << " " << std::fixed
 				  << std::setprecision(3) << gap.count()
 				  << " s after the one before\n";
-			EXPECT_GE(gap, kPause - kLatency);
-			EXPECT_LT(gap, kPause + 1s);
+			EXPECT_GE(gap, kRealPause - kLatency);
+			EXPECT_LT(gap, kRealPause + 1s);
 		}
 	}
 	for (auto &c : children)
