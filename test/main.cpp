@@ -25,7 +25,7 @@
 // that a C runtime would run. This program has no runtime and no constructors.
 extern "C" void __main() {} // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
-static void ignore_broken_pipe() {}
+static void ignore_write_signals() {}
 
 // WriteFile on the handle as the process received it, with no runtime in between
 // to turn the line feed into CR LF. A full pipe in no-wait mode
@@ -63,11 +63,13 @@ static void pause_for(int64_t ns)
 
 #else
 
-// A reader that has gone away must not end the program: with SIGPIPE ignored
-// the write fails with EPIPE, which is dropped like any other failure.
-static void ignore_broken_pipe()
+// A failed write must not end the program. A reader that has gone away and a file
+// size limit raise signals whose default is to end it; ignored, they leave the write
+// to fail with EPIPE or EFBIG, which is dropped like any other failure.
+static void ignore_write_signals()
 {
 	(void)signal(SIGPIPE, SIG_IGN);
+	(void)signal(SIGXFSZ, SIG_IGN);
 }
 
 // One line is never torn: short writes are finished, and a non-blocking
@@ -105,7 +107,7 @@ int main()
 	static const char line[] = "Hello......\n";
 	const int64_t pause_ns = GREET_PAUSE_NS;
 
-	ignore_broken_pipe();
+	ignore_write_signals();
 	for (;;) {
 		write_line(line, sizeof line - 1);
 		pause_for(pause_ns);

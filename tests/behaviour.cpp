@@ -12,7 +12,10 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,6 +26,9 @@ namespace {
 
 // Lines are timed by when the reader gets them, a few milliseconds after the write.
 constexpr ms kJitter = 30ms;
+
+// Cases of one platform only: job control, terminals and launchers of POSIX's.
+using Linux = Greet;
 
 Fd dev_null()
 {
@@ -40,6 +46,19 @@ Child start(const std::string &name, Pipe &out, Launch l = {})
 	Child c(program(name), l);
 	out.w.reset();
 	return c;
+}
+
+struct Terminal {
+	Fd master, tty;
+};
+
+Terminal terminal()
+{
+	Terminal t{Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)), {}};
+	if (t.master.get() < 0 || grantpt(t.master.get()) != 0 || unlockpt(t.master.get()) != 0)
+		throw std::runtime_error("posix_openpt");
+	t.tty = open_file(ptsname(t.master.get()), O_RDWR | O_NOCTTY);
+	return t;
 }
 
 struct Timed {
@@ -106,9 +125,8 @@ TEST_F(Greet, LinesStartAPauseApart)
 
 // Stopped and continued in the middle of a pause, the pause neither starts over
 // nor ends early: the time it was stopped counts as paused.
-TEST_F(Greet, StopAndContinueInAPauseKeepsItsEnd)
+TEST_F(Linux, StopAndContinueInAPauseKeepsItsEnd)
 {
-	LINUX_ONLY("job control is POSIX's; Wine's Sleep does not count a stopped time");
 	Pipe out;
 	Child c = start("greet-quick", out);
 
@@ -124,23 +142,9 @@ TEST_F(Greet, StopAndContinueInAPauseKeepsItsEnd)
 	EXPECT_LT(second.at - first.at, kPause + kPause / 4) << "the pause started over";
 }
 
-struct Terminal {
-	Fd master, tty;
-};
-
-Terminal terminal()
-{
-	Terminal t{Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)), {}};
-	if (t.master.get() < 0 || grantpt(t.master.get()) != 0 || unlockpt(t.master.get()) != 0)
-		throw std::runtime_error("posix_openpt");
-	t.tty = open_file(ptsname(t.master.get()), O_RDWR | O_NOCTTY);
-	return t;
-}
-
 // On a terminal in raw mode, which translates nothing, the bytes are exactly the line.
-TEST_F(Greet, TerminalGetsTheLineAsItIs)
+TEST_F(Linux, TerminalGetsTheLineAsItIs)
 {
-	LINUX_ONLY("Wine draws its console on a terminal with escape codes of its own");
 	Terminal t = terminal();
 	Fd &master = t.master, &tty = t.tty;
 	struct termios raw;
@@ -154,7 +158,8 @@ TEST_F(Greet, TerminalGetsTheLineAsItIs)
 	EXPECT_TRUE(stays_silent(master, 300ms));
 }
 
-// Where a write fails, the line is dropped and the program goes on as before.
+// Where a write fails, the line is dropped and the program goes on as before. Each
+// sink is one a parent can give, and each fails the write in its own way.
 struct Opened {
 	Fd out, reader;
 };
@@ -162,13 +167,55 @@ struct Opened {
 struct Sink {
 	const char *name;
 	std::function<Opened()> open;
+	long file_size_limit = -1; // set on the program before it starts
+	std::string inject = "";   // a fault strace makes the program's write return
+	std::string first = "";    // what the sink must have got first, the rest whole lines
 };
 
+Fd checked(int fd, const char *what)
+{
+	if (fd < 0)
+		throw std::runtime_error(what);
+	return Fd(fd);
+}
+
+Opened socket_peer_gone()
+{
+	int fds[2];
+	if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+		throw std::runtime_error("socketpair");
+	close(fds[1]);
+	return {Fd(fds[0])};
+}
+
+Opened sealed_memfd()
+{
+	Fd f = checked(memfd_create("greet-test", MFD_CLOEXEC | MFD_ALLOW_SEALING), "memfd_create");
+	if (fcntl(f.get(), F_ADD_SEALS, F_SEAL_WRITE) != 0)
+		throw std::runtime_error("F_ADD_SEALS");
+	return {std::move(f)};
+}
+
+Opened pipe_with_reader()
+{
+	Pipe p;
+	return {std::move(p.w), std::move(p.r)};
+}
+
 const Sink kFailingSinks[] = {
-	{"closed", [] { return Opened{}; }},
-	{"read_only", [] { return Opened{open_file("/dev/null", O_RDONLY)}; }},
-	{"full_device", [] { return Opened{open_file("/dev/full", O_WRONLY)}; }},
-	{"reader_gone", [] { return Opened{std::move(Pipe().w)}; }},
+	{"closed", [] { return Opened{}; }},                                      // EBADF
+	{"read_only", [] { return Opened{open_file("/dev/null", O_RDONLY)}; }},   // EBADF
+	{"full_device", [] { return Opened{open_file("/dev/full", O_WRONLY)}; }}, // ENOSPC
+	{"reader_gone", [] { return Opened{std::move(Pipe().w)}; }},              // EPIPE, SIGPIPE
+	{"socket_peer_gone", socket_peer_gone},                                   // EPIPE, SIGPIPE
+	{"unconnected_datagram_socket",                                           // EDESTADDRREQ
+	 [] { return Opened{checked(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0), "socket")}; }},
+	{"terminal_hung_up", [] { return Opened{std::move(terminal().tty)}; }},          // EIO
+	{"eventfd", [] { return Opened{checked(eventfd(0, EFD_CLOEXEC), "eventfd")}; }}, // EINVAL
+	{"sealed_memfd", sealed_memfd},                                                  // EPERM
+	// EFBIG, SIGXFSZ. Wine itself is ended by the signal, before the program runs: a file
+	// size limit is a POSIX process's.
+	{"linux_file_size_limit_0", [] { return Opened{temp_file()}; }, 0},
 };
 
 std::string sink_name(const testing::TestParamInfo<Sink> &i)
@@ -176,33 +223,46 @@ std::string sink_name(const testing::TestParamInfo<Sink> &i)
 	return i.param.name;
 }
 
+// The command that runs the program under the sink's limit, if it has one.
+std::vector<std::string> wrapper(const Sink &s)
+{
+	if (s.file_size_limit < 0)
+		return {};
+	return {GREET_PRLIMIT, "--fsize=" + std::to_string(s.file_size_limit)};
+}
+
 using FailedWrite = GreetWith<Sink>;
 
 TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 {
-	Opened sink = GetParam().open();
-	Fd in = dev_null();
-	Pipe err;
-	Child c(program("greet-quick"),
-		{.in = in.get(), .out = sink.out.get(), .err = err.w.get()});
-	err.w.reset();
+	for (const char *name : {"greet", "greet-quick"}) {
+		SCOPED_TRACE(name);
+		Opened sink = GetParam().open();
+		Fd in = dev_null();
+		Pipe err;
+		Child c(program(name), {.in = in.get(),
+					.out = sink.out.get(),
+					.err = err.w.get(),
+					.prefix = wrapper(GetParam())});
+		err.w.reset();
 
-	// Start-up, Wine's above all, costs processor time of its own: measure once the
-	// process has gone a while without any. One that never rests fails below.
-	ASSERT_TRUE(c.wait_started("greet-quick", start_limit()));
-	long was = -1;
-	wait_until(
-		start_limit(),
-		[&] {
-			const long now = cpu_ticks(c.pid());
-			return std::exchange(was, now) == now;
-		},
-		2 * kPause);
-	const long before = cpu_ticks(c.pid());
-	std::this_thread::sleep_for(5 * kPause);
-	ASSERT_TRUE(c.running());
-	EXPECT_LE(cpu_ticks(c.pid()) - before, 5) << "busy while it should be pausing";
-	EXPECT_EQ(read_ready(err.r), "");
+		// Start-up, Wine's above all, costs processor time of its own: measure once the
+		// process has gone a while without any. One that never rests fails below.
+		ASSERT_TRUE(c.wait_started(name, start_limit()));
+		long was = -1;
+		wait_until(
+			start_limit(),
+			[&] {
+				const long now = cpu_ticks(c.pid());
+				return std::exchange(was, now) == now;
+			},
+			2 * kPause);
+		const long before = cpu_ticks(c.pid());
+		std::this_thread::sleep_for(5 * kPause);
+		ASSERT_TRUE(c.running());
+		EXPECT_LE(cpu_ticks(c.pid()) - before, 5) << "busy while it should be pausing";
+		EXPECT_EQ(read_ready(err.r), "");
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, FailedWrite, testing::ValuesIn(kFailingSinks), sink_name);
@@ -234,6 +294,11 @@ Cycles cycles(const std::vector<Step> &steps, std::chrono::nanoseconds pause)
 		int sleeps = 0;
 		bool woke = false;
 		for (++step; step != steps.end() && step->kind != Step::Write; ++step) {
+			if (step->kind == Step::Rest) {
+				EXPECT_EQ(sleeps, 0) << "the rest of line " << c.whole + 1
+						     << " after its pause: " << step->call;
+				continue;
+			}
 			EXPECT_TRUE(step->kind == Step::Sleep || step->kind == Step::Clock)
 				<< "after write " << c.whole + 1 << ": " << step->call;
 			if (step->kind == Step::Sleep) {
@@ -284,21 +349,52 @@ TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 
 class TracedSink : public Traced, public testing::WithParamInterface<Sink> {};
 
-TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
+// What came is the sink's first bytes, then whole lines.
+testing::AssertionResult first_then_whole_lines(const std::string &got, const std::string &first)
 {
-	Opened sink = GetParam().open();
-	const auto steps = trace("greet-quick", sink.out, 5 * kPause + kPause / 2);
-	EXPECT_GE(cycles(steps, kPause).whole, 4u);
+	bool whole = got.rfind(first, 0) == 0 && (got.size() - first.size()) % kLine.size() == 0;
+	for (size_t at = first.size(); whole && at < got.size(); at += kLine.size())
+		whole = got.compare(at, kLine.size(), kLine) == 0;
+	if (whole)
+		return testing::AssertionSuccess();
+	return testing::AssertionFailure()
+	       << "got \"" << got << "\", not \"" << first << "\" and whole lines";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sinks, TracedSink,
-			 testing::Values(Sink{"pipe",
-					      [] {
-						      Pipe p;
-						      return Opened{std::move(p.w), std::move(p.r)};
-					      }},
-					 kFailingSinks[0], kFailingSinks[1], kFailingSinks[2],
-					 kFailingSinks[3]),
+TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
+{
+	const Sink &sink = GetParam();
+	Opened opened = sink.open();
+	const auto steps = trace("greet-quick", opened.out, 6 * kPause + kPause / 2, wrapper(sink),
+				 sink.inject);
+	EXPECT_GE(cycles(steps, kPause).whole, 5u);
+	if (!sink.first.empty()) {
+		const std::string got =
+			opened.reader.get() >= 0 ? read_ready(opened.reader) : contents(opened.out);
+		EXPECT_TRUE(first_then_whole_lines(got, sink.first));
+	}
+}
+
+// Besides the failing sinks: a pipe that takes every line; a file size limit part-way
+// through the third line, which cuts that write short and fails its rest, and every
+// later write; and a write cut short, or interrupted, that the rest of the line follows.
+// strace makes those two return 5 and EINTR without running them, so the reader gets
+// only the rest after 5 bytes, and the whole line from the write tried again.
+const Sink kTracedSinks[] = {
+	{"pipe", pipe_with_reader, -1, "", kLine},
+	{"linux_file_size_limit_mid_line", [] { return Opened{temp_file()}; }, 30, "",
+	 kLine + kLine + "Hello."},
+	{"linux_short_write", pipe_with_reader, -1, "write:retval=5:when=1", kLine.substr(5)},
+	{"linux_interrupted_write", pipe_with_reader, -1, "write:error=EINTR:when=1", kLine},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sinks, TracedSink, testing::ValuesIn([] {
+				 std::vector<Sink> all(std::begin(kTracedSinks),
+						       std::end(kTracedSinks));
+				 all.insert(all.end(), std::begin(kFailingSinks),
+					    std::end(kFailingSinks));
+				 return all;
+			 }()),
 			 sink_name);
 
 // A full pipe that nobody reads holds the loop in its write; drained, the held
@@ -312,9 +408,6 @@ using FullPipe = GreetWith<Fullness>;
 
 TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 {
-	if (GetParam().nonblocking)
-		LINUX_ONLY("a non-blocking descriptor is POSIX's; a full no-wait pipe is the "
-			   "Windows driver's nowait case");
 	for (const char *name : {"greet", "greet-quick"}) {
 		SCOPED_TRACE(name);
 		Pipe out;
@@ -345,7 +438,7 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 
 INSTANTIATE_TEST_SUITE_P(Pipes, FullPipe,
 			 testing::Values(Fullness{"blocking", false},
-					 Fullness{"nonblocking", true}),
+					 Fullness{"linux_nonblocking", true}),
 			 [](const auto &i) { return std::string(i.param.name); });
 
 // Arguments, standard input and the environment change nothing in the output,
@@ -446,8 +539,6 @@ using StartedByWindowsParent = GreetWith<Parent>;
 
 TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 {
-	if (!windows_run())
-		GTEST_SKIP() << "a Windows parent and console";
 	std::string driven = GetParam().name;
 	std::replace(driven.begin(), driven.end(), '_', '-');
 	const std::string exe = std::string(GetParam().program) + ".exe";
@@ -502,12 +593,15 @@ INSTANTIATE_TEST_SUITE_P(
 			Parent{"ctrl_break_writing", "greet", kEnded},
 			// the whole line, from the held write: greet's next is 1000 s away
 			Parent{"nowait", "greet", "held 12", true},
-			Parent{"no_handles", "greet-quick", "running", true}),
+			Parent{"no_handles", "greet-quick", "running", true},
+			// handles whose every write fails: the program goes on, quiet and idle
+			Parent{"read_only_file", "greet-quick", "running", true},
+			Parent{"pipe_reader_gone", "greet-quick", "running", true},
+			Parent{"invalid_handle", "greet-quick", "running", true}),
 	[](const auto &i) { return std::string(i.param.name); });
 
-TEST_F(Greet, SignalIgnoredByTheLauncherStaysIgnored)
+TEST_F(Linux, SignalIgnoredByTheLauncherStaysIgnored)
 {
-	LINUX_ONLY("nohup-style ignored signals are a POSIX launcher's matter");
 	Pipe out;
 	Child c = start("greet", out, {.ignored = {SIGHUP}});
 	ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);

@@ -135,8 +135,3 @@ protected:
 };
 using Greet = On<testing::Test>;
 template <class T> using GreetWith = On<testing::TestWithParam<T>>;
-
-// Skips the rest of the test in the run for Windows.
-#define LINUX_ONLY(why)                                                                            \
-	if (windows_run())                                                                         \
-	GTEST_SKIP() << (why)

@@ -13,6 +13,10 @@
 //   no-handles: the program is started with no standard handles and no console, as
 //     a parent with neither may start it; reports "running" two seconds after
 //     "started", or "exit XXXXXXXX".
+//   read-only-file, pipe-reader-gone, invalid-handle: the program's
+//     output is a handle that fails every write; two seconds after "started" reports
+//     "running" if it runs, has written nothing to its standard error and nothing
+//     reached the file; else what went wrong.
 #include <windows.h>
 
 #include <algorithm>
@@ -108,7 +112,7 @@ std::string read_for(HANDLE r, DWORD n, DWORD ms)
 	return got;
 }
 
-PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags)
+PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags, HANDLE err = nullptr)
 {
 	STARTUPINFOA si = {};
 	si.cb = sizeof si;
@@ -117,7 +121,7 @@ PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags)
 		si.hStdInput =
 			CreateFileA("NUL", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 		si.hStdOutput = out;
-		si.hStdError = out;
+		si.hStdError = err ? err : out;
 		SetHandleInformation(si.hStdInput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 	}
 	// The program goes when the driver does, however the driver ends: Windows keeps a
@@ -136,6 +140,46 @@ PROCESS_INFORMATION start(char *program, HANDLE out, DWORD flags)
 		fail("AssignProcessToJobObject");
 	ResumeThread(pi.hThread);
 	return pi;
+}
+
+// A file of the driver's own, deleted when the driver ends, and a second handle to it
+// for the program.
+struct File {
+	HANDLE mine, theirs;
+};
+
+File temp_file(DWORD theirs_access)
+{
+	char dir[MAX_PATH], path[MAX_PATH];
+	if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "grt", 0, path))
+		fail("GetTempFileName");
+	const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+	SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+	File f;
+	f.mine = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, share, nullptr,
+			     CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+	f.theirs = CreateFileA(path, theirs_access, share, &inherit, OPEN_EXISTING, 0, nullptr);
+	if (f.mine == INVALID_HANDLE_VALUE || f.theirs == INVALID_HANDLE_VALUE)
+		fail("CreateFile");
+	return f;
+}
+
+// The handle of the kind named, and the file it writes to, if it is one.
+HANDLE failing(const std::string &kind, HANDLE *file)
+{
+	if (kind == "read-only-file") {
+		const File f = temp_file(GENERIC_READ);
+		*file = f.mine;
+		return f.theirs;
+	}
+	if (kind == "pipe-reader-gone") {
+		const Pipe p = make_pipe();
+		CloseHandle(p.r);
+		return p.w;
+	}
+	if (kind == "invalid-handle")
+		return reinterpret_cast<HANDLE>(0x1234); // never a handle this driver opened
+	report("unknown case\n");
 }
 
 [[noreturn]] void end_of(HANDLE process, DWORD ms)
@@ -174,10 +218,24 @@ int main(int argc, char **argv)
 		end_of(pi.hProcess, 2000);
 	}
 
+	if (what.rfind("ctrl-", 0) != 0) {
+		HANDLE file = nullptr;
+		HANDLE sink = failing(what, &file);
+		const Pipe err = make_pipe();
+		PROCESS_INFORMATION pi = start(argv[2], sink, 0, err.w);
+		say("started\n");
+		if (WaitForSingleObject(pi.hProcess, 2000) != WAIT_TIMEOUT)
+			end_of(pi.hProcess, 0);
+		if (const DWORD n = available(err.r))
+			report("wrote " + number(n) + " bytes to standard error\n");
+		if (file && GetFileSize(file, nullptr) != 0)
+			report("wrote " + number(GetFileSize(file, nullptr)) +
+			       " bytes to the file\n");
+		report("running\n");
+	}
+
 	const bool brk = what.rfind("ctrl-break-", 0) == 0,
 		   writing = what.find("-writing") != std::string::npos;
-	if (!brk && what.rfind("ctrl-c-", 0) != 0)
-		report("unknown case\n");
 	const DWORD filler = writing ? fill(out.w) : 0;
 	if (writing)
 		set_wait(out.w, PIPE_READMODE_BYTE | PIPE_WAIT);

@@ -21,7 +21,6 @@ std::string linux_exe(const char *name)
 
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 {
-	LINUX_ONLY("checks the Linux executables");
 	if (!GREET_STATIC)
 		GTEST_SKIP() << "this build links greet dynamically";
 	for (const char *name : {"greet", "greet-quick"}) {
@@ -37,7 +36,6 @@ TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 
 TEST_F(Image, LinuxProgramIsHardened)
 {
-	LINUX_ONLY("checks the Linux executables");
 	const std::string elf = output_of({"/usr/bin/readelf", "-hldW", linux_exe("greet")});
 	ASSERT_NE(elf.find("LOAD"), std::string::npos) << "readelf failed";
 	EXPECT_TRUE(std::regex_search(elf, std::regex("Type: +DYN ")))
@@ -83,8 +81,6 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 // the five calls it makes and nothing else; nothing runs before it (no TLS callbacks).
 TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 {
-	if (!windows_run())
-		GTEST_SKIP() << "checks the Windows executables";
 	if (access(GREET_MINGW_OBJDUMP, X_OK) != 0)
 		GTEST_SKIP() << "i686-w64-mingw32-objdump is not installed";
 	for (const char *name : {"greet.exe", "greet-quick.exe"}) {

@@ -21,22 +21,45 @@ std::vector<std::string> lines_of(const Fd &log)
 	return lines;
 }
 
-// strace: "write(1, "Hello......\n", 12) = 12", and for a call cut short by the kill
+// The bytes as strace quotes them.
+std::string quoted(const std::string &bytes)
+{
+	std::string q;
+	for (char c : bytes)
+		q += c == '\n' ? std::string("\\n") : std::string(1, c);
+	return q;
+}
+
+// strace: "write(1, "Hello......\n", 12) = 12", "write(1, "......\n", 7) = 7" for the rest
+// of a line cut short, and for a call cut short by the kill
 // "clock_nanosleep(CLOCK_MONOTONIC, 0, {tv_sec=1000, tv_nsec=0},  <unfinished ...>) = ?".
+// The program's own calls start at its exec: a wrapper's before it are not its.
 std::vector<Step> from_strace(const std::vector<std::string> &lines)
 {
-	const std::regex write(R"(^write\(1, "Hello\.{6}\\n", 12\) )");
+	const std::regex write(R"re(^write\(1, "(.*)", ([0-9]+)[) ])re"),
+		result(R"( = (-?[0-9]+)( E[A-Z]+)?)");
 	const std::regex sleep(
 		R"(^clock_nanosleep\(CLOCK_MONOTONIC, 0, \{tv_sec=([0-9]+), tv_nsec=([0-9]+)\}, )");
+	const auto exec = std::find_if(lines.rbegin(), lines.rend(), [](const std::string &l) {
+		return l.rfind("execve(", 0) == 0 && l.find(" = 0") != std::string::npos;
+	});
 	std::vector<Step> steps;
-	std::smatch m;
-	for (const auto &line : lines) {
-		if (line.rfind("+++", 0) == 0)
+	size_t left = 0; // of the line, after a write that did not finish it
+	std::smatch m, r;
+	for (auto line = exec.base(); line != lines.end(); ++line) {
+		if (line->rfind("+++", 0) == 0)
 			continue;
-		Step s{Step::Other, {}, line.find(" = ?") == std::string::npos, line};
-		if (std::regex_search(line, write)) {
-			s.kind = Step::Write;
-		} else if (std::regex_search(line, m, sleep)) {
+		Step s{Step::Other, {}, line->find(" = ?") == std::string::npos, *line};
+		const std::string want = kLine.substr(kLine.size() - (left ? left : kLine.size()));
+		if (std::regex_search(*line, m, write) && m[1] == quoted(want) &&
+		    std::stoul(m[2]) == want.size()) {
+			s.kind = left ? Step::Rest : Step::Write;
+			const std::string tail = m.suffix();
+			const bool got = std::regex_search(tail, r, result);
+			const long n = got ? std::stol(r[1]) : 0;
+			const bool again = got && (r[2] == " EINTR" || r[2] == " EAGAIN");
+			left = n > 0 ? want.size() - size_t(n) : again ? want.size() : 0;
+		} else if (std::regex_search(*line, m, sleep)) {
 			s.kind = Step::Sleep;
 			s.asked = std::chrono::seconds(std::stoll(m[1])) +
 				  std::chrono::nanoseconds(std::stoll(m[2]));
@@ -68,7 +91,8 @@ Range image_range(const std::string &exe)
 // Wine's relay log, "0108:Call KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,
 // 00000000) ret=004011a5" and "0108:Ret  KERNEL32.WriteFile() retval=00000001 ret=...",
 // of every module in the process: only calls that return into the image are the
-// program's own.
+// program's own. The log does not show how much a write took: the rest of a line is a
+// write that ends where the line ends.
 std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 {
 	const std::regex call(
@@ -76,7 +100,8 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 	std::vector<Step> steps;
 	std::vector<std::string> returned_to; // the return address of each step
 	std::string out_handle = "none";
-	std::smatch m;
+	unsigned long line_end = 0;
+	std::smatch m, w;
 	for (const auto &line : lines) {
 		if (!std::regex_search(line, m, call))
 			continue;
@@ -98,11 +123,17 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 		}
 		Step s{Step::Other, {}, false, fn};
 		s.call.append("(").append(args).append(")");
-		if (fn == "KERNEL32.WriteFile" &&
-		    std::regex_search(args,
-				      std::regex("^" + out_handle + ",[0-9a-f]{8},0000000c,")))
-			s.kind = Step::Write;
-		else if (fn == "KERNEL32.Sleep")
+		const std::regex write("^" + out_handle + ",([0-9a-f]{8}),([0-9a-f]{8}),");
+		if (fn == "KERNEL32.WriteFile" && std::regex_search(args, w, write)) {
+			const unsigned long from = std::stoul(w[1], nullptr, 16),
+					    n = std::stoul(w[2], nullptr, 16);
+			if (n == kLine.size()) {
+				s.kind = Step::Write;
+				line_end = from + n;
+			} else if (n < kLine.size() && from + n == line_end) {
+				s.kind = Step::Rest;
+			}
+		} else if (fn == "KERNEL32.Sleep")
 			s = {Step::Sleep, std::chrono::milliseconds(std::stoul(args, nullptr, 16)),
 			     false, s.call};
 		else if (fn == "KERNEL32.QueryPerformanceCounter" ||
@@ -128,16 +159,21 @@ std::string missing_tracer()
 	return "";
 }
 
-std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for)
+std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
+			const std::vector<std::string> &wrap, const std::string &inject)
 {
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
 	Program p = program(name);
 	Launch l{.in = in.get(), .out = out.get(), .err = log.get()};
-	if (windows_run())
+	if (windows_run()) {
 		std::replace(p.env.begin(), p.env.end(), std::string("WINEDEBUG=-all"),
 			     std::string("WINEDEBUG=+relay"));
-	else
+	} else {
 		l.prefix = {GREET_STRACE, "-qq", "-e", "signal=none"};
+		if (!inject.empty())
+			l.prefix.insert(l.prefix.end(), {"-e", "inject=" + inject});
+	}
+	l.prefix.insert(l.prefix.end(), wrap.begin(), wrap.end());
 	Child c(p, l);
 	if (!windows_run()) {
 		std::this_thread::sleep_for(run_for);

@@ -11,6 +11,7 @@
 struct Step {
 	enum Kind {
 		Write, // the whole line to standard output
+		Rest,  // the rest of a line whose write was cut short or interrupted
 		Sleep, // a pause of `asked`
 		Clock, // what the Windows pause and write need besides: the counter, the handle
 		Other,
@@ -25,4 +26,7 @@ std::string missing_tracer();
 
 // Runs the program with standard output on out, and standard input and error on
 // /dev/null, for run_for after it has started; then kills it and returns its steps.
-std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for);
+// wrap is a command that runs the program, such as prlimit; inject, a fault that
+// strace makes its system calls return (Linux only).
+std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
+			const std::vector<std::string> &wrap = {}, const std::string &inject = "");
