@@ -1,30 +1,28 @@
 # SPDX-License-Identifier: MIT
-# Linux: a static PIE against musl when it is installed, which costs a process no more
-# than a program with no C library at all; else static glibc, so greet still runs anywhere.
+# Linux: a static PIE against musl when it is installed, the smallest and quickest to
+# start of the C libraries here; else static glibc, so greet still runs anywhere.
 # GREET_LIBC=glibc links dynamically, as the sanitizers need.
 set(GREET_MUSL_DIR /usr/lib/x86_64-linux-musl CACHE PATH "Where musl-dev has its files")
-if(EXISTS ${GREET_MUSL_DIR}/rcrt1.o)
-  set(default_libc musl)
+set(GREET_MUSL_NOTICE /usr/share/doc/musl-dev/copyright CACHE FILEPATH "musl's license notice")
+set(GREET_LIBC "" CACHE STRING
+  "C library of greet: musl, glibc-static or glibc; empty for musl where it is installed, else glibc-static")
+set_property(CACHE GREET_LIBC PROPERTY STRINGS "" musl glibc-static glibc)
+# Left empty, the choice is made at every configure: a folder first configured without
+# musl takes it up once musl is installed.
+if(GREET_LIBC)
+  set(greet_libc ${GREET_LIBC})
+elseif(EXISTS ${GREET_MUSL_DIR}/rcrt1.o)
+  set(greet_libc musl)
 else()
-  set(default_libc glibc-static)
+  set(greet_libc glibc-static)
   message(STATUS "musl not found (musl-tools, musl-dev): greet links statically against glibc")
 endif()
-# Unless set by hand, GREET_LIBC follows what is installed: a folder first configured
-# without musl takes it up once musl is installed.
-if(NOT DEFINED GREET_LIBC OR GREET_LIBC STREQUAL "$CACHE{GREET_LIBC_FOUND}")
-  if(DEFINED GREET_LIBC AND NOT GREET_LIBC STREQUAL default_libc)
-    message(STATUS "greet now links against ${default_libc}, in place of ${GREET_LIBC}")
-  endif()
-  set(GREET_LIBC ${default_libc} CACHE STRING "C library of greet: musl, glibc-static or glibc" FORCE)
-endif()
-set(GREET_LIBC_FOUND ${default_libc} CACHE INTERNAL "the C library found at the last configure")
-set_property(CACHE GREET_LIBC PROPERTY STRINGS musl glibc-static glibc)
 
 target_compile_options(greet-flags INTERFACE -fPIE -fstack-protector-strong)
 # One read-execute segment for headers, code and constants: fewer pages to map at exec.
 target_link_options(greet-flags INTERFACE -Wl,-z,relro,-z,now,-z,noexecstack,-z,noseparate-code)
 
-if(GREET_LIBC STREQUAL musl)
+if(greet_libc STREQUAL musl)
   foreach(file include crtbeginS.o crtendS.o libgcc.a)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
       OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -35,7 +33,7 @@ if(GREET_LIBC STREQUAL musl)
     ${GREET_MUSL_DIR}/rcrt1.o ${GREET_MUSL_DIR}/crti.o ${gcc_crtbeginS.o})
   target_link_libraries(greet-flags INTERFACE
     ${GREET_MUSL_DIR}/libc.a ${gcc_libgcc.a} ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
-elseif(GREET_LIBC STREQUAL glibc-static)
+elseif(greet_libc STREQUAL glibc-static)
   target_link_options(greet-flags INTERFACE -static-pie -s)
 else()
   target_link_options(greet-flags INTERFACE -pie)

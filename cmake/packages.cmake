@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# What is installed, and the packages: a .tar.gz and a .deb for Linux, a .zip for
-# Windows, all in build/packages. Modes are fixed (directories 0755, files 0644,
-# programs 0755) whatever the builder's umask.
+# What is installed, and the packages made of it, all in build/packages: a .tar.gz
+# (CPack) and a .deb (dpkg-deb, in package.sh) for Linux, a .zip for Windows, and
+# their SHA256SUMS. Modes are fixed (directories 0755, files 0644, programs 0755)
+# whatever the builder's umask. Texts are configured from the sources, so that an edit
+# reaches the next build.
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -9,24 +11,13 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTOR
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON) # packaging takes what the build made and builds nothing
 set(GREET_PACKAGE_DIR ${PROJECT_BINARY_DIR}/packages CACHE PATH "Where the packages go")
 set(CPACK_PACKAGE_DIRECTORY ${GREET_PACKAGE_DIR})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "writes a greeting line now and after every pause of 1000 seconds")
-set(CPACK_PACKAGE_DESCRIPTION "greet writes a greeting line, Hello and six full stops, to standard
-output as soon as it starts, and again after every pause of 1000 seconds,
-until it is stopped. It reads nothing, writes nothing else, and goes on
-whatever becomes of a write. Between lines it sleeps.")
-set(CPACK_PACKAGE_CONTACT "greet maintainers <maintainers@greet.invalid>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(WIN32)
   # The Windows user's README and the license, with CR LF so that every editor shows them.
-  function(install_crlf from to)
-    file(READ ${PROJECT_SOURCE_DIR}/${from} text)
-    string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${PROJECT_BINARY_DIR}/${to} "${text}")
-    install(FILES ${PROJECT_BINARY_DIR}/${to} DESTINATION .)
-  endfunction()
-  install_crlf(doc/README-Windows.txt README.txt)
-  install_crlf(LICENSE LICENSE.txt)
+  configure_file(doc/README-Windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   install(TARGETS greet DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
@@ -36,58 +27,37 @@ if(WIN32)
 endif()
 
 # The man page as Debian ships it: gzip -9n keeps no name or time that would vary.
+configure_file(doc/greet.1 greet.1 @ONLY)
 set(man ${PROJECT_BINARY_DIR}/greet.1.gz)
-add_custom_command(OUTPUT ${man} DEPENDS doc/greet.1 VERBATIM
-  COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${PROJECT_SOURCE_DIR}/doc/greet.1 ${man})
+add_custom_command(OUTPUT ${man} DEPENDS ${PROJECT_BINARY_DIR}/greet.1 VERBATIM
+  COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${PROJECT_BINARY_DIR}/greet.1 ${man})
 add_custom_target(man ALL DEPENDS ${man})
 install(TARGETS greet COMPONENT program)
 install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
-
-# The .deb has the license as Debian's machine-readable copyright file instead, a
-# changelog (made with the packages, at the commit's date) and lintian's override.
-file(READ LICENSE license)
-string(REGEX REPLACE "\n+$" "" license "${license}")
-string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
-string(REPLACE "\n" "\n " license "${license}")
-file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: greet
-
-Files: *
-Copyright: 2026 the greet authors
-License: MIT
-
-License: MIT
- ${license}
-")
-install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-  RENAME greet COMPONENT deb EXCLUDE_FROM_ALL)
-
-set(CPACK_GENERATOR TGZ)
-find_program(GREET_DPKG dpkg)
-if(GREET_DPKG)
-  execute_process(COMMAND ${GREET_DPKG} --print-architecture
-    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
-  list(APPEND CPACK_GENERATOR DEB)
-else()
-  message(STATUS "dpkg not found: no .deb is made")
+# The static greet carries the C library's code, and so its license notice.
+if(greet_libc STREQUAL musl)
+  install(FILES ${GREET_MUSL_NOTICE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.musl
+    COMPONENT license)
 endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Depends comes from what the executable links: nothing, for the static builds.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Each package is one of the install's components: the .tar.gz has the LICENSE, the
-# .deb Debian's files instead (cpack-components.cmake chooses).
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-components.cmake)
+
+# Packages are made of the musl build alone: a static glibc would ship LGPL code, and
+# with it the duty to let users relink, which these packages do not take on.
+if(NOT greet_libc STREQUAL musl)
+  message(STATUS "greet is not linked against musl: no packages are made")
+  return()
+endif()
+set(CPACK_GENERATOR TGZ)
+set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
 include(CPack)
 
 # One target makes every package from what the build made (the Windows sub-build's too).
+file(GENERATE OUTPUT package.conf CONTENT "# What package.sh takes from this build's configuration.
+version='${PROJECT_VERSION}'
+libc_archive='${GREET_MUSL_DIR}/libc.a'
+libc_notice='${GREET_MUSL_NOTICE}'
+windows='$<TARGET_EXISTS:windows>'
+")
 add_custom_target(packages VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 add_dependencies(packages greet man)

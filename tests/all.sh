@@ -20,4 +20,4 @@ if [ -n "$missing" ]; then
 	$root apt-get update -qq
 	$root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
-cmake --workflow --preset default && cmake --workflow --preset sanitize
+cmake --workflow --preset ci && cmake --workflow --preset sanitize

@@ -246,21 +246,9 @@ TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 					.prefix = wrapper(GetParam())});
 		err.w.reset();
 
-		// Start-up, Wine's above all, costs processor time of its own: measure once the
-		// process has gone a while without any. One that never rests fails below.
 		ASSERT_TRUE(c.wait_started(name, start_limit()));
-		long was = -1;
-		wait_until(
-			start_limit(),
-			[&] {
-				const long now = cpu_ticks(c.pid());
-				return std::exchange(was, now) == now;
-			},
-			2 * kPause);
-		const long before = cpu_ticks(c.pid());
-		std::this_thread::sleep_for(5 * kPause);
+		EXPECT_TRUE(stays_idle(c.pid(), 5 * kPause, 5));
 		ASSERT_TRUE(c.running());
-		EXPECT_LE(cpu_ticks(c.pid()) - before, 5) << "busy while it should be pausing";
 		EXPECT_EQ(read_ready(err.r), "");
 	}
 }
@@ -416,11 +404,8 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 
 		ASSERT_TRUE(c.wait_started(name, start_limit()));
 		// Holding the line costs nothing: the program waits, it does not retry.
-		std::this_thread::sleep_for(windows_run() ? 1s : kPause);
-		const long before = cpu_ticks(c.pid());
-		std::this_thread::sleep_for(windows_run() ? 1s : 3 * kPause);
+		EXPECT_TRUE(stays_idle(c.pid(), windows_run() ? 1s : 3 * kPause, 2));
 		ASSERT_TRUE(c.running());
-		EXPECT_LE(cpu_ticks(c.pid()) - before, 2) << "busy while its line is held";
 		ASSERT_EQ(read_bytes(out.r, filler, 5s).size(), filler);
 		// greet's next chance would be 1000 s away: the line must come from the held write.
 		Timed held = next_line(out.r, start_limit());
@@ -570,10 +555,7 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		ASSERT_EQ(next_report(), "started");
 		const pid_t pid = process_with(mark, exe, 1s);
 		ASSERT_GT(pid, 0) << "no process of " << exe;
-		std::this_thread::sleep_for(500ms);
-		const long before = cpu_ticks(pid);
-		std::this_thread::sleep_for(1s);
-		EXPECT_LE(cpu_ticks(pid) - before, 2) << "busy where it should wait";
+		EXPECT_TRUE(stays_idle(pid, 1s, 2));
 	}
 	const std::string last = next_report();
 	if (last.rfind("refused: ", 0) == 0 && driven.rfind("ctrl-break", 0) == 0)

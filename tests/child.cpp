@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 Fd &Fd::operator=(Fd &&o) noexcept
 {
@@ -148,10 +149,15 @@ std::string missing_platform(bool windows)
 {
 	if (!windows)
 		return "";
-	if (!executable(GREET_WINE))
-		return "wine is not installed";
-	if (access(GREET_WINDOWS_DIR "/greet.exe", R_OK) != 0)
+	if (!GREET_WINDOWS_BUILT)
 		return "greet.exe was not built: mingw-w64 is not installed";
+	return missing_tool(GREET_WINE, "wine");
+}
+
+std::string missing_tool(const char *path, const char *name)
+{
+	if (!executable(path))
+		return std::string(name) + " is not installed";
 	return "";
 }
 
@@ -265,16 +271,30 @@ int Child::wait_exit(ms limit)
 bool Child::wait_started(const std::string &name, ms limit) const
 {
 	return wait_until(limit, [&] {
-		std::ifstream f("/proc/" + std::to_string(pid_) + "/comm");
-		std::string comm;
-		return std::getline(f, comm) && (comm == name || comm == name + ".exe");
+		const std::string comm = proc_file(pid_, "comm");
+		return comm == name + "\n" || comm == name + ".exe\n";
 	});
 }
 
-static std::string proc_file(const std::string &pid, const char *file)
+std::string proc_file(pid_t pid, const char *file)
 {
-	std::ifstream f("/proc/" + pid + "/" + file);
+	std::ifstream f("/proc/" + std::to_string(pid) + "/" + file);
 	return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// The fields of /proc/PID/stat after the command name, which may itself hold spaces:
+// the first is the state, field 3 of the file; none if the process is gone.
+static std::vector<std::string> stat_fields(pid_t pid)
+{
+	const std::string stat = proc_file(pid, "stat");
+	const size_t close = stat.rfind(')');
+	std::vector<std::string> fields;
+	if (close == std::string::npos)
+		return fields;
+	std::istringstream rest(stat.substr(close + 1));
+	for (std::string field; rest >> field;)
+		fields.push_back(field);
+	return fields;
 }
 
 // The first process that matches, waited for up to the limit; -1 if none came.
@@ -286,7 +306,8 @@ template <class Match> static pid_t find_process(ms limit, Match match)
 		// readdir_r is deprecated, and the tests run one thread
 		// cppcheck-suppress readdirCalled
 		for (struct dirent *e; proc && found < 0 && (e = readdir(proc));)
-			if (isdigit(static_cast<unsigned char>(e->d_name[0])) && match(e->d_name))
+			if (isdigit(static_cast<unsigned char>(e->d_name[0])) &&
+			    match(pid_t(std::stol(e->d_name))))
 				found = pid_t(std::stol(e->d_name));
 		if (proc)
 			closedir(proc);
@@ -297,20 +318,15 @@ template <class Match> static pid_t find_process(ms limit, Match match)
 
 pid_t child_of(pid_t parent, ms limit)
 {
-	return find_process(limit, [&](const std::string &pid) {
-		const std::string stat = proc_file(pid, "stat");
-		const size_t close = stat.rfind(')');
-		char state;
-		pid_t ppid;
-		return close != std::string::npos &&
-		       std::istringstream(stat.substr(close + 1)) >> state >> ppid &&
-		       ppid == parent;
+	return find_process(limit, [&](pid_t pid) {
+		const auto fields = stat_fields(pid);
+		return fields.size() > 1 && fields[1] == std::to_string(parent); // field 4, ppid
 	});
 }
 
 pid_t process_with(const std::string &entry, const std::string &comm, ms limit)
 {
-	return find_process(limit, [&](const std::string &pid) {
+	return find_process(limit, [&](pid_t pid) {
 		if (proc_file(pid, "comm") != comm + "\n")
 			return false;
 		const std::string env = proc_file(pid, "environ");
@@ -321,28 +337,40 @@ pid_t process_with(const std::string &entry, const std::string &comm, ms limit)
 
 long syscall_of(pid_t pid)
 {
-	std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
 	long nr = -1;
-	f >> nr;
+	std::istringstream(proc_file(pid, "syscall")) >> nr;
 	return nr;
 }
 
 long cpu_ticks(pid_t pid)
 {
-	std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-	std::string stat((std::istreambuf_iterator<char>(f)), {});
-	// Fields after the command name, which may itself hold spaces: state is field 3,
-	// utime and stime are fields 14 and 15.
-	std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-	std::string field;
-	long utime = 0, stime = 0;
-	for (int i = 3; i <= 15 && rest >> field; i++) {
-		if (i == 14)
-			utime = std::stol(field);
-		if (i == 15)
-			stime = std::stol(field);
-	}
-	return utime + stime;
+	const auto fields = stat_fields(pid);
+	if (fields.size() < 13)
+		return -1;
+	return std::stol(fields[11]) + std::stol(fields[12]); // fields 14 and 15: utime, stime
+}
+
+testing::AssertionResult stays_idle(pid_t pid, ms over, long most)
+{
+	// Start-up, Wine's above all, costs processor time of its own: measure once the
+	// process has gone a while without any. One that never rests fails below.
+	long was = -2;
+	wait_until(
+		start_limit(),
+		[&] {
+			const long now = cpu_ticks(pid);
+			return std::exchange(was, now) == now;
+		},
+		ms(200));
+	const long before = cpu_ticks(pid);
+	std::this_thread::sleep_for(over);
+	const long used = cpu_ticks(pid) - before;
+	if (before < 0 || cpu_ticks(pid) < 0)
+		return testing::AssertionFailure() << "process " << pid << " is gone";
+	if (used > most)
+		return testing::AssertionFailure() << used << " clock ticks of processor time in "
+						   << over.count() << " ms, where it should wait";
+	return testing::AssertionSuccess();
 }
 
 std::string output_of(const std::vector<std::string> &argv)

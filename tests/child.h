@@ -30,7 +30,8 @@ template <class Done> bool wait_until(ms limit, Done done, ms step = 5ms)
 	return true;
 }
 
-// An owned file descriptor, close-on-exec so that no child inherits it by accident.
+// An owned file descriptor. Every one the harness opens is close-on-exec, so that no
+// child inherits it by accident; Child gives a child only the three it names.
 class Fd {
 public:
 	Fd() = default;
@@ -80,6 +81,8 @@ bool windows_run();
 // Why this platform's executables cannot be run here, or nothing.
 std::string missing_platform();
 std::string missing_platform(bool windows);
+// Why a tool the tests run cannot be run here ("NAME is not installed"), or nothing.
+std::string missing_tool(const char *path, const char *name);
 // How long the first line may take to come: Wine is slow to start.
 ms start_limit();
 
@@ -112,6 +115,8 @@ private:
 	int status_ = -1;
 };
 
+// A file of /proc/PID, read whole; empty if the process is gone.
+std::string proc_file(pid_t pid, const char *file);
 // The first child process of pid, waited for up to the limit; -1 if none came.
 pid_t child_of(pid_t pid, ms limit);
 // A process whose environment holds the entry and whose name is comm, waited for up
@@ -119,8 +124,11 @@ pid_t child_of(pid_t pid, ms limit);
 pid_t process_with(const std::string &entry, const std::string &comm, ms limit);
 // The system call the process is blocked in (its number), or -1.
 long syscall_of(pid_t pid);
-// Processor time used so far by the process, in clock ticks.
+// Processor time used so far by the process, in clock ticks; -1 if it is gone.
 long cpu_ticks(pid_t pid);
+// Once the process has settled after its start, it uses at most `most` clock ticks of
+// processor time over the time given.
+testing::AssertionResult stays_idle(pid_t pid, ms over, long most);
 // A command's standard output; nothing for a command that cannot be run.
 std::string output_of(const std::vector<std::string> &argv);
 

@@ -8,20 +8,24 @@
 //     the program is sent Ctrl+C or Ctrl+Break once it is in its pause, or in a write
 //     held by a full pipe; reports "exit XXXXXXXX", "running", or "refused: ..."
 //     where the console does not send the event.
-//   nowait: the program's output is a full pipe in no-wait mode, drained two
+//   nowait: the program's output is a full pipe in no-wait mode, drained three
 //     seconds after "started"; reports "held N", the bytes of the line that came.
 //   no-handles: the program is started with no standard handles and no console, as
-//     a parent with neither may start it; reports "running" two seconds after
+//     a parent with neither may start it; reports "running" three seconds after
 //     "started", or "exit XXXXXXXX".
 //   read-only-file, pipe-reader-gone, invalid-handle: the program's
-//     output is a handle that fails every write; two seconds after "started" reports
+//     output is a handle that fails every write; three seconds after "started" reports
 //     "running" if it runs, has written nothing to its standard error and nothing
 //     reached the file; else what went wrong.
+//   version: reads the program's version details as Windows does; reports
+//     "version A.B.C.D FILE-VERSION PRODUCT-VERSION PRODUCT-NAME", or what is missing.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +186,35 @@ HANDLE failing(const std::string &kind, HANDLE *file)
 	report("unknown case\n");
 }
 
+// A string of the image's version details, in US English.
+std::string version_string(const std::vector<char> &info, const char *name)
+{
+	char *value = nullptr;
+	UINT n = 0;
+	const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+	if (!VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void **>(&value), &n) || !n)
+		report(std::string("no ") + name + "\n");
+	return std::string(value, strnlen(value, n));
+}
+
+[[noreturn]] void report_version(const char *program)
+{
+	DWORD ignored;
+	std::vector<char> info(GetFileVersionInfoSizeA(program, &ignored));
+	if (info.empty() || !GetFileVersionInfoA(program, 0, DWORD(info.size()), info.data()))
+		fail("GetFileVersionInfo");
+	VS_FIXEDFILEINFO *fixed = nullptr;
+	UINT n = 0;
+	if (!VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &n))
+		report("no fixed file info\n");
+	report("version " + number(HIWORD(fixed->dwFileVersionMS)) + "." +
+	       number(LOWORD(fixed->dwFileVersionMS)) + "." +
+	       number(HIWORD(fixed->dwFileVersionLS)) + "." +
+	       number(LOWORD(fixed->dwFileVersionLS)) + " " + version_string(info, "FileVersion") +
+	       " " + version_string(info, "ProductVersion") + " " +
+	       version_string(info, "ProductName") + "\n");
+}
+
 [[noreturn]] void end_of(HANDLE process, DWORD ms)
 {
 	if (WaitForSingleObject(process, ms) == WAIT_TIMEOUT)
@@ -198,16 +231,18 @@ int main(int argc, char **argv)
 	if (argc != 3)
 		report("usage: greet-driver CASE PROGRAM\n");
 	const std::string what = argv[1];
+	if (what == "version")
+		report_version(argv[2]);
 	SetConsoleCtrlHandler(keep_driver, TRUE);
 	Pipe out = make_pipe();
 
 	// The program's processor time is the test's to measure, from Linux: Wine does not
-	// count it for GetProcessTimes. It has two seconds after "started".
+	// count it for GetProcessTimes. It has three seconds after "started".
 	if (what == "nowait") {
 		const DWORD filler = fill(out.w);
 		start(argv[2], out.w, 0);
 		say("started\n");
-		Sleep(2000);
+		Sleep(3000);
 		if (read_for(out.r, filler, 5000).size() != filler)
 			report("filler not read\n");
 		report("held " + number(read_for(out.r, 12, 5000).size()) + "\n");
@@ -215,7 +250,7 @@ int main(int argc, char **argv)
 	if (what == "no-handles") {
 		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS);
 		say("started\n");
-		end_of(pi.hProcess, 2000);
+		end_of(pi.hProcess, 3000);
 	}
 
 	if (what.rfind("ctrl-", 0) != 0) {
@@ -224,7 +259,7 @@ int main(int argc, char **argv)
 		const Pipe err = make_pipe();
 		PROCESS_INFORMATION pi = start(argv[2], sink, 0, err.w);
 		say("started\n");
-		if (WaitForSingleObject(pi.hProcess, 2000) != WAIT_TIMEOUT)
+		if (WaitForSingleObject(pi.hProcess, 3000) != WAIT_TIMEOUT)
 			end_of(pi.hProcess, 0);
 		if (const DWORD n = available(err.r))
 			report("wrote " + number(n) + " bytes to standard error\n");

@@ -4,11 +4,13 @@
 
 #include "child.h"
 
+#include <fcntl.h>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -21,22 +23,28 @@ std::string linux_exe(const char *name)
 
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 {
+	if (auto why = missing_tool(GREET_READELF, "readelf (binutils)"); !why.empty())
+		GTEST_SKIP() << why;
 	if (!GREET_STATIC)
 		GTEST_SKIP() << "this build links greet dynamically";
 	for (const char *name : {"greet", "greet-quick"}) {
 		const std::string exe = linux_exe(name);
-		const std::string headers = output_of({"/usr/bin/readelf", "-lW", exe});
+		const std::string headers = output_of({GREET_READELF, "-lW", exe});
 		ASSERT_NE(headers.find("LOAD"), std::string::npos) << "readelf failed on " << exe;
 		EXPECT_EQ(headers.find("INTERP"), std::string::npos)
 			<< name << " asks for a loader";
-		const std::string dynamic = output_of({"/usr/bin/readelf", "-dW", exe});
+		const std::string dynamic = output_of({GREET_READELF, "-dW", exe});
 		EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << name << ":\n" << dynamic;
 	}
 }
 
 TEST_F(Image, LinuxProgramIsHardened)
 {
-	const std::string elf = output_of({"/usr/bin/readelf", "-hldW", linux_exe("greet")});
+	for (auto [tool, name] : {std::pair{GREET_READELF, "readelf (binutils)"},
+				  std::pair{GREET_OBJDUMP, "objdump (binutils)"}})
+		if (auto why = missing_tool(tool, name); !why.empty())
+			GTEST_SKIP() << why;
+	const std::string elf = output_of({GREET_READELF, "-hldW", linux_exe("greet")});
 	ASSERT_NE(elf.find("LOAD"), std::string::npos) << "readelf failed";
 	EXPECT_TRUE(std::regex_search(elf, std::regex("Type: +DYN ")))
 		<< "not position-independent";
@@ -52,7 +60,7 @@ TEST_F(Image, LinuxProgramIsHardened)
 	// The program's own code, not the C library's: main puts the canary, which the C
 	// library set from the kernel's random bytes, in its frame. main never returns, so
 	// the check that would end it is never reached, and the binary has none.
-	const std::string code = output_of({"/usr/bin/objdump", "-d", GREET_OBJECT});
+	const std::string code = output_of({GREET_OBJDUMP, "-d", GREET_OBJECT});
 	ASSERT_NE(code.find("<main>:"), std::string::npos) << "objdump failed on " GREET_OBJECT;
 	EXPECT_NE(code.find("%fs:0x28"), std::string::npos) << "built without the stack protector";
 }
@@ -81,8 +89,8 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 // the five calls it makes and nothing else; nothing runs before it (no TLS callbacks).
 TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 {
-	if (access(GREET_MINGW_OBJDUMP, X_OK) != 0)
-		GTEST_SKIP() << "i686-w64-mingw32-objdump is not installed";
+	if (auto why = missing_tool(GREET_MINGW_OBJDUMP, "i686-w64-mingw32-objdump"); !why.empty())
+		GTEST_SKIP() << why;
 	for (const char *name : {"greet.exe", "greet-quick.exe"}) {
 		SCOPED_TRACE(name);
 		const std::string exe = std::string(GREET_WINDOWS_DIR) + "/" + name;
@@ -90,6 +98,13 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 		ASSERT_NE(dump.find("file format pei-i386"), std::string::npos) << dump;
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
+		// Windows NT 4.0, as the Windows README promises, for the loader and the system.
+		for (const char *field :
+		     {"MajorOSystemVersion\\s+4", "MinorOSystemVersion\\s+0",
+		      "MajorSubsystemVersion\\s+4", "MinorSubsystemVersion\\s+0"})
+			EXPECT_TRUE(std::regex_search(dump,
+						      std::regex(std::string("\n") + field + "\n")))
+				<< "not " << field;
 
 		using Imports = std::map<std::string, std::set<std::string>>;
 		EXPECT_EQ(imports(dump),
@@ -116,6 +131,28 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 				<< (*s)[1] << " is writable and executable";
 		EXPECT_GT(parsed, 0) << "no code section found in:\n" << sections;
 	}
+}
+
+// greet.exe tells Windows its version, as Explorer's Properties and installers read it:
+// the test driver asks the system's version API, under Wine.
+TEST_F(Image, WindowsProgramCarriesTheProjectsVersion)
+{
+	if (auto why = missing_tool(GREET_MINGW_OBJDUMP, "i686-w64-mingw32-objdump"); !why.empty())
+		GTEST_SKIP() << why;
+	const std::string exe = std::string(GREET_WINDOWS_DIR) + "/greet.exe";
+	const std::string dump = output_of({GREET_MINGW_OBJDUMP, "-p", exe});
+	ASSERT_NE(dump.find("file format pei-i386"), std::string::npos) << dump;
+	EXPECT_FALSE(std::regex_search(dump, std::regex("\nEntry 2 0+ 0+ Resource Directory")))
+		<< "no resources";
+
+	Program driver = program("greet-driver");
+	driver.argv.insert(driver.argv.end(), {"version", "Z:" + exe});
+	Fd null = open_file("/dev/null", O_RDWR);
+	Pipe report;
+	Child c(driver, {.in = null.get(), .out = null.get(), .err = report.w.get()});
+	report.w.reset();
+	EXPECT_EQ(read_bytes(report.r, 4096, start_limit()),
+		  "version " GREET_VERSION ".0 " GREET_VERSION " " GREET_VERSION " greet\n");
 }
 
 } // namespace

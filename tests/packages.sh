@@ -1,21 +1,32 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures the packages the build made hold what they should, with fixed modes; that
-# the .deb passes lintian and installs, runs and removes cleanly with dpkg (in a
-# scratch root, so the machine is not touched); and that the .zip is what a Windows
-# user needs. What cannot be checked here is named, and the check is then skipped.
+# Ensures the packages the build made hold what they should, each path once and with
+# fixed modes, and credit the C library that the static greet carries; that the .deb
+# declares it (Built-Using), passes lintian and installs, runs and removes cleanly with
+# dpkg (in a scratch root, so the machine is not touched); that the .zip is what a
+# Windows user needs; and that SHA256SUMS covers them all. What cannot be checked here
+# is named, and the check is then skipped.
 set -eu
 build=$(cd "$1" && pwd)
+[ -f "$build/package.conf" ] || { echo "no packages are made of a build that is not linked against musl: skipped"; exit 77; }
+. "$build/package.conf"
 cd "$build/packages"
 fail() { echo "$*"; exit 1; }
 skipped=""
 skip() { skipped="$skipped; $*"; }
-# "MODE PATH" for each entry of a listing by tar -tv or dpkg-deb -c, sorted by path.
-modes() { awk '{ sub(/^\.\//, "", $NF); sub(/\/$/, "", $NF); print $1, $NF }' | sort -u -k2; }
+# "MODE PATH" for each entry of a listing by tar -tv or dpkg-deb -c, in its order.
+modes() { awk '{ sub(/^\.\//, "", $NF); sub(/\/$/, "", $NF); if ($NF != "") print $1, $NF }'; }
+# The listing sorted by path; fails if a path is there twice.
+sorted() {
+	listed=$(modes)
+	twice=$(echo "$listed" | awk '{ print $2 }' | sort | uniq -d)
+	[ -z "$twice" ] || fail "listed twice: $twice"
+	echo "$listed" | sort -k2
+}
 
-set -- greet-*-Linux.tar.gz
-[ -f "$1" ] || fail "no .tar.gz in $build/packages: make the packages first (cmake --build $build --target packages)"
-got=$(tar -tvzf "$1" | modes)
+set -- greet-"$version"-Linux-"$(uname -m)".tar.gz
+[ -f "$1" ] || fail "no $1 in $build/packages: make the packages first (cmake --build $build --target packages)"
+got=$(tar -tvzf "$1" | sorted)
 top=${1%.tar.gz}
 want="drwxr-xr-x $top/bin
 -rwxr-xr-x $top/bin/greet
@@ -23,22 +34,28 @@ drwxr-xr-x $top/share
 drwxr-xr-x $top/share/doc
 drwxr-xr-x $top/share/doc/greet
 -rw-r--r-- $top/share/doc/greet/LICENSE
+-rw-r--r-- $top/share/doc/greet/LICENSE.musl
 drwxr-xr-x $top/share/man
 drwxr-xr-x $top/share/man/man1
 -rw-r--r-- $top/share/man/man1/greet.1.gz"
 [ "$got" = "$want" ] || fail "$(printf 'tar.gz holds:\n%s\nwanted:\n%s' "$got" "$want")"
+tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$libc_notice" ||
+	fail "the .tar.gz's LICENSE.musl is not musl's notice ($libc_notice)"
 
 set -- greet_*.deb
 if [ ! -f "$1" ]; then
-	command -v dpkg >/dev/null && fail "no .deb, though dpkg is installed"
-	skip "dpkg is not installed, so there is no .deb"
-elif ! command -v dpkg-deb >/dev/null; then
-	skip "dpkg-deb is not installed"
+	command -v dpkg-deb >/dev/null && fail "no .deb, though dpkg-deb is installed"
+	skip "dpkg-deb is not installed, so there is no .deb"
 else
 	deb=$1
 	[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong Architecture"
+	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong Version: $(dpkg-deb -f "$deb" Version)"
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
-	got=$(dpkg-deb -c "$deb" | modes)
+	libc=$(dpkg -S "$libc_archive" | cut -d: -f1)
+	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
+	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
+		fail "Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not '$built_using'"
+	got=$(dpkg-deb -c "$deb" | sorted)
 	want="drwxr-xr-x usr
 drwxr-xr-x usr/bin
 -rwxr-xr-x usr/bin/greet
@@ -66,6 +83,12 @@ drwxr-xr-x usr/share/man/man1
 	: >"$root/var/lib/dpkg/status"
 	dpkg() { command dpkg --root="$root" --force-not-root --force-script-chrootless "$@"; }
 	dpkg -i "$deb" >/dev/null
+	copyright=$(cat "$root/usr/share/doc/greet/copyright")
+	notice=$(sed -e 's/^$/./' -e 's/^/ /' "$libc_notice")
+	case $copyright in
+	*" $built_using, whose copyright and licenses follow"*"$notice"*) ;;
+	*) fail "the .deb's copyright does not credit $built_using with its notice ($libc_notice)" ;;
+	esac
 	# greet outlives its reader, so timeout is what ends it
 	[ "$(timeout 2 "$root/usr/bin/greet" | head -c 12)" = "Hello......" ] || fail "installed greet does not greet"
 	dpkg -r greet >/dev/null
@@ -73,9 +96,9 @@ drwxr-xr-x usr/share/man/man1
 	[ -z "$left" ] || fail "left after removal: $left"
 fi
 
-set -- greet-*-win32.zip
-if [ -f "$build/windows/greet.exe" ]; then
-	[ -f "$1" ] || fail "no .zip, though greet.exe was built"
+set -- greet-"$version"-win32.zip
+if [ "$windows" = 1 ]; then
+	[ -f "$1" ] || fail "no $1, though greet.exe was built"
 	[ "$(cmake -E tar tf "$1" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt greet.exe " ] ||
 		fail "zip should hold greet.exe, README.txt and LICENSE.txt: $(cmake -E tar tf "$1")"
 	dir=$(mktemp -d)
@@ -84,8 +107,14 @@ if [ -f "$build/windows/greet.exe" ]; then
 		[ "$(tr -cd '\n' <"$dir/$txt" | wc -c)" = "$(tr -cd '\r' <"$dir/$txt" | wc -c)" ] ||
 			fail "$txt does not end its lines in CR LF"
 	done
+	head -n 1 "$dir/README.txt" | grep -q "^greet $version for Windows" || fail "README.txt is not of version $version"
 	rm -rf "$dir"
 else
 	skip "greet.exe was not built (mingw-w64 is not installed), so there is no .zip"
 fi
+
+# Every package, and nothing else, with its checksum.
+[ "$(awk '{ print $2 }' SHA256SUMS | tr '\n' ' ')" = "$(ls greet[-_]* | tr '\n' ' ')" ] ||
+	fail "SHA256SUMS does not list every package: $(cat SHA256SUMS)"
+sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match the packages"
 [ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }

@@ -1,36 +1,48 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Ensures two clean builds of the same commit, in different folders and under
-# different umasks, give the same executables and packages, byte for byte.
+# different umasks, give the same executables, packages and SHA256SUMS, byte for byte.
+# usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
 commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for build in 022:one/greet 002:second-build/elsewhere; do
-	(
-		umask "${build%%:*}"
-		dir=$work/${build#*:}
-		git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit"
-		cmake -S "$dir" -B "$dir/out" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-		cmake --build "$dir/out" --target packages >/dev/null
-	) &
-done
-wait
+build() { # umask folder
+	umask "$1"
+	dir=$work/$2
+	git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit"
+	cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >/dev/null
+	cmake --build "$dir/out" >/dev/null
+	# packages are made of the musl build only
+	[ ! -f "$dir/out/package.conf" ] || cmake --build "$dir/out" --target packages >/dev/null
+}
+build 022 one/greet &
+first=$!
+build 002 second-build/elsewhere &
+second=$!
+wait $first && wait $second || { echo "a build failed"; exit 1; }
 a=$work/one/greet/out b=$work/second-build/elsewhere/out
-[ -f "$a/greet" ] && [ -f "$b/greet" ] || { echo "a build failed"; exit 1; }
-files="greet $(cd "$a" && ls packages/greet*)"
-[ -n "$(cd "$a" && ls packages/greet*)" ] || { echo "no package was made"; exit 1; }
+
 skipped=""
+files=greet
+if [ -f "$a/package.conf" ]; then
+	set -- "$a"/packages/greet[-_]*
+	[ -e "$1" ] || { echo "no package was made"; exit 1; }
+	for p; do files="$files packages/${p##*/}"; done
+	files="$files packages/SHA256SUMS"
+else
+	skipped="$skipped; no packages: greet is not linked against musl"
+fi
 if [ -f "$a/windows/greet.exe" ]; then
 	files="$files windows/greet.exe"
 else
-	skipped="greet.exe was not built (mingw-w64 is not installed)"
+	skipped="$skipped; greet.exe was not built (mingw-w64 is not installed)"
 fi
 status=0
 for f in $files; do
 	cmp "$a/$f" "$b/$f" || status=1
 	echo "$(sha256sum <"$a/$f" | cut -c1-16) $f"
 done
-[ $status -ne 0 ] || [ -z "$skipped" ] || { echo "skipped: $skipped"; exit 77; }
+[ $status -ne 0 ] || [ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
 exit $status

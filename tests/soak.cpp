@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/syscall.h>
 #include <thread>
@@ -20,16 +19,10 @@ constexpr long kCycles = 100000;
 // read that ends where a line ends lets whole() speak for what came so far.
 const size_t kChunk = 341 * kLine.size();
 
-std::string proc(pid_t pid, const char *file)
-{
-	std::ifstream f("/proc/" + std::to_string(pid) + "/" + file);
-	return {std::istreambuf_iterator<char>(f), {}};
-}
-
 // A named counter from /proc/PID/status or /proc/PID/io.
 long counter(pid_t pid, const char *file, const std::string &name)
 {
-	const std::string text = proc(pid, file);
+	const std::string text = proc_file(pid, file);
 	const size_t at = text.find("\n" + name + ":");
 	return at == std::string::npos ? -1 : std::stol(text.substr(at + name.size() + 2));
 }
@@ -64,7 +57,7 @@ std::ostream &operator<<(std::ostream &os, const Footprint &f)
 Footprint footprint(pid_t pid)
 {
 	Footprint f;
-	std::istringstream(proc(pid, "statm")) >> f.resident_pages >> f.resident_pages;
+	std::istringstream(proc_file(pid, "statm")) >> f.resident_pages >> f.resident_pages;
 	if (DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
 		// readdir_r is deprecated, and the tests run one thread
 		// cppcheck-suppress readdirCalled
@@ -180,8 +173,8 @@ TEST_F(Soak, ClosedStandardOutput)
 // it is stopped.
 TEST_F(Soak, MemcheckFindsNoError)
 {
-	if (access(GREET_VALGRIND, X_OK) != 0)
-		GTEST_SKIP() << "valgrind is not installed";
+	if (auto why = missing_tool(GREET_VALGRIND, "valgrind"); !why.empty())
+		GTEST_SKIP() << why;
 	Pipe out;
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
 	Child c({{GREET_MEMCHECK}, {}}, {.in = in.get(),

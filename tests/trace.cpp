@@ -154,9 +154,7 @@ std::string missing_tracer()
 		return why;
 	if (GREET_SANITIZED)
 		return "the sanitizers' runtime makes system calls of its own";
-	if (!windows_run() && access(GREET_STRACE, X_OK) != 0)
-		return "strace is not installed";
-	return "";
+	return windows_run() ? "" : missing_tool(GREET_STRACE, "strace");
 }
 
 std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
