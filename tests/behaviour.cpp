@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -464,23 +465,26 @@ INSTANTIATE_TEST_SUITE_P(
 		Given{"environment", {}, "", {"GREET_PAUSE=1", "LC_ALL=C.UTF-8", "TZ=Asia/Tokyo"}}),
 	[](const auto &i) { return std::string(i.param.name); });
 
-// Stopped from outside, wherever the loop stands, it ends by the signal's default.
-struct Stop {
+// Stopped from outside, wherever the loop stands (in its pause, or in a write held by
+// a full pipe), it ends by the signal's default.
+struct Signal {
 	const char *name;
-	int sig;
-	bool in_write;
+	int number;
 };
 
-using Stopped = GreetWith<Stop>;
+const Signal kStops[] = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+
+using Stopped = GreetWith<std::tuple<Signal, bool>>;
 
 TEST_P(Stopped, EndsByTheSignalsDefault)
 {
+	const auto [sig, in_write] = GetParam();
 	Pipe out;
-	if (GetParam().in_write)
+	if (in_write)
 		fill(out, false);
 	Child c = start("greet", out);
 
-	if (GetParam().in_write) {
+	if (in_write) {
 		ASSERT_TRUE(c.wait_started("greet", start_limit()));
 		// Under Wine the write waits in the server, where it cannot be seen from here;
 		// the Windows driver's cases see it held.
@@ -495,21 +499,21 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 		std::this_thread::sleep_for(50ms);
 	}
 	ASSERT_TRUE(c.running());
-	c.signal(GetParam().sig);
+	c.signal(sig.number);
 	const int status = c.wait_exit(10s);
 	ASSERT_NE(status, -1) << "still running";
 	if (!windows_run()) {
 		EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
-		EXPECT_EQ(WTERMSIG(status), GetParam().sig);
+		EXPECT_EQ(WTERMSIG(status), sig.number);
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Signals, Stopped,
-	testing::Values(Stop{"TERM_pausing", SIGTERM, false}, Stop{"INT_pausing", SIGINT, false},
-			Stop{"HUP_pausing", SIGHUP, false}, Stop{"TERM_writing", SIGTERM, true},
-			Stop{"INT_writing", SIGINT, true}, Stop{"HUP_writing", SIGHUP, true}),
-	[](const auto &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, Stopped,
+			 testing::Combine(testing::ValuesIn(kStops), testing::Bool()),
+			 [](const auto &i) {
+				 return std::string(std::get<0>(i.param).name) +
+					(std::get<1>(i.param) ? "_writing" : "_pausing");
+			 });
 
 // Started by a Windows parent in a console (the test driver, run on a terminal so
 // that Wine gives it one), as a Windows user or service would start it.

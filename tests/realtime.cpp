@@ -12,9 +12,8 @@
 
 namespace {
 
-// A line's time is when this reader got it, which carries the reader's own wake-up
-// latency: on a busy machine the reader saw lines 999.999 s apart that the program
-// had written more than 1000 s apart. So the reader may see up to 20 ms less.
+// A line's time is when this reader got it, which is later than the write by the
+// reader's own wake-up: two lines may reach it up to 20 ms closer than 1000 s.
 constexpr auto kLatency = 20ms;
 constexpr auto kRealPause = 1000s;
 constexpr auto kRunFor = 2 * kRealPause + 40s;
