@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -68,12 +69,31 @@ std::vector<Step> from_strace(const std::vector<std::string> &lines)
 	return steps;
 }
 
-// Wine's relay log of the calls the image makes (the prefix's RelayFromInclude),
-// "0108:Call KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,00000000)
-// ret=004011a5" and "0108:Ret  KERNEL32.WriteFile() retval=00000001 ret=...". The log
-// does not show how much a write took: the rest of a line is a write that ends where the
-// line ends.
-std::vector<Step> from_relay(const std::vector<std::string> &lines)
+// Where the loader put the image: Wine keeps an executable at its preferred base.
+struct Range {
+	unsigned long from = 0, to = 0;
+};
+
+Range image_range(const std::string &exe)
+{
+	std::ifstream f(exe, std::ios::binary);
+	std::string pe((std::istreambuf_iterator<char>(f)), {});
+	auto u32 = [&](size_t at) {
+		return at + 4 > pe.size() ? 0UL
+					  : (unsigned char)pe[at] | (unsigned char)pe[at + 1] << 8 |
+						    (unsigned char)pe[at + 2] << 16 |
+						    (unsigned long)(unsigned char)pe[at + 3] << 24;
+	};
+	const size_t optional = u32(0x3c) + 24; // after "PE\0\0" and the file header
+	return {u32(optional + 28), u32(optional + 28) + u32(optional + 56)};
+}
+
+// Wine's relay log, "0108:Call KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,
+// 00000000) ret=004011a5" and "0108:Ret  KERNEL32.WriteFile() retval=00000001 ret=...",
+// of every module in the process: only calls that return into the image are the
+// program's own. The log does not show how much a write took: the rest of a line is a
+// write that ends where the line ends.
+std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 {
 	const std::regex call(
 		R"(^([0-9a-f]+):(Call|Ret ) ([\w.]+)\((.*)\) (retval=([0-9a-f]+) )?ret=([0-9a-f]+)$)");
@@ -86,6 +106,9 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines)
 		if (!std::regex_search(line, m, call))
 			continue;
 		const std::string ret = m[7];
+		const unsigned long at = std::stoul(ret, nullptr, 16);
+		if (at < image.from || at >= image.to)
+			continue;
 		const std::string fn = m[3], args = m[4];
 		if (m[2] == "Ret ") {
 			for (size_t i = steps.size(); i-- > 0;) {
@@ -158,11 +181,13 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 		c.wait_exit(5s);
 		return from_strace(lines_of(log));
 	}
-	// Wine's start-up is slow: time the run from the program's first call.
+	// Wine's start-up is slow and its relay log long: time the run from the program's
+	// first call.
+	const Range image = image_range(std::string(GREET_WINDOWS_DIR) + "/" + name + ".exe");
 	wait_until(
-		start_limit(), [&] { return !from_relay(lines_of(log)).empty(); }, 50ms);
+		start_limit(), [&] { return !from_relay(lines_of(log), image).empty(); }, 50ms);
 	std::this_thread::sleep_for(run_for);
 	c.signal(SIGKILL);
 	c.wait_exit(5s);
-	return from_relay(lines_of(log));
+	return from_relay(lines_of(log), image);
 }

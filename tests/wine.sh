@@ -13,12 +13,6 @@ case $action in
 # A server that stays up keeps the prefix's own processes running between tests, so
 # that each test's program starts alone: a traced one is then the only one traced.
 # Those processes outlive this script, so they must not hold on to its output.
-# The relay log of a traced program holds only the calls its own image makes (Wine takes
-# the module's name without ".exe" there).
-start)
-	"$wineserver" -p </dev/null >/dev/null 2>&1
-	timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
-	timeout 60 "$wine" reg add 'HKCU\Software\Wine\Debug' /v RelayFromInclude /d 'greet;greet-quick' /f \
-		</dev/null >/dev/null 2>&1 ;;
+start) "$wineserver" -p </dev/null >/dev/null 2>&1; timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
 esac
