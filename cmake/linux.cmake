@@ -2,7 +2,11 @@
 # Linux: a static PIE against musl when it is installed, the smallest and quickest to
 # start of the C libraries here; else static glibc, so greet still runs anywhere.
 # GREET_LIBC=glibc links dynamically, as the sanitizers need.
-set(GREET_MUSL_DIR /usr/lib/x86_64-linux-musl CACHE PATH "Where musl-dev has its files")
+# musl-dev of the target's architecture: x86_64-linux-gnu's musl is x86_64-linux-musl.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch
+  OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REPLACE gnu musl musl_arch "${multiarch}")
+set(GREET_MUSL_DIR /usr/lib/${musl_arch} CACHE PATH "Where musl-dev has its files")
 set(GREET_MUSL_NOTICE /usr/share/doc/musl-dev/copyright CACHE FILEPATH "musl's license notice")
 set(GREET_LIBC "" CACHE STRING
   "C library of greet: musl, glibc-static or glibc; empty for musl where it is installed, else glibc-static")
@@ -28,8 +32,9 @@ if(greet_libc STREQUAL musl)
       OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE)
   endforeach()
   target_compile_options(greet-flags INTERFACE
-    -nostdinc "SHELL:-isystem /usr/include/x86_64-linux-musl" "SHELL:-isystem ${gcc_include}")
-  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -s
+    -nostdinc "SHELL:-isystem /usr/include/${musl_arch}" "SHELL:-isystem ${gcc_include}")
+  # --no-dynamic-linker: the ARM compiler driver asks for a loader even with -static-pie.
+  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -s -Wl,--no-dynamic-linker
     ${GREET_MUSL_DIR}/rcrt1.o ${GREET_MUSL_DIR}/crti.o ${gcc_crtbeginS.o})
   target_link_libraries(greet-flags INTERFACE
     ${GREET_MUSL_DIR}/libc.a ${gcc_libgcc.a} ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)

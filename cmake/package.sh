@@ -31,7 +31,7 @@ fi
 if command -v dpkg-deb >/dev/null; then
 	contact="greet maintainers <maintainers@greet.invalid>"
 	arch=$(dpkg --print-architecture)
-	libc=$(dpkg -S "$libc_archive" | cut -d: -f1)
+	libc=$(dpkg -S "$libc_archive" | sed "s/: .*//")
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
 	root=$(mktemp -d)
 	trap 'rm -rf "$root"' EXIT

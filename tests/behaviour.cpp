@@ -353,6 +353,11 @@ testing::AssertionResult first_then_whole_lines(const std::string &got, const st
 TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {
 	const Sink &sink = GetParam();
+	if (!runner().empty() && !sink.inject.empty())
+		GTEST_SKIP() << "strace's fault injection cannot reach inside " << runner();
+	if (!runner().empty() && sink.file_size_limit >= 0)
+		GTEST_SKIP() << runner()
+			     << " writes its system-call log under the same file size limit";
 	Opened opened = sink.open();
 	const auto steps = trace("greet-quick", opened.out, 6 * kPause + kPause / 2, wrapper(sink),
 				 sink.inject);
@@ -490,7 +495,7 @@ TEST_P(Stopped, EndsByTheSignalsDefault)
 		// the Windows driver's cases see it held.
 		if (!windows_run()) {
 			ASSERT_TRUE(wait_until(start_limit(), [&] {
-				return syscall_of(c.pid()) == SYS_write;
+				return blocked_in_write(c.pid());
 			})) << "not held in its write";
 		}
 		std::this_thread::sleep_for(windows_run() ? 1s : 50ms);

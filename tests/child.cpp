@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -145,10 +146,39 @@ std::string missing_platform()
 	return missing_platform(windows_run());
 }
 
+// A field of GREET_TARGET, "FOLDER|RUNNER|WHY-IT-CANNOT-RUN", which names this run's
+// Linux target where it is not this machine's own; empty if there is none.
+static std::string target_field(int i)
+{
+	const char *target = getenv("GREET_TARGET");
+	std::istringstream fields(target ? target : "");
+	std::string field;
+	for (int at = 0; at <= i; at++)
+		if (!std::getline(fields, field, '|'))
+			return "";
+	return field;
+}
+
+std::string linux_dir()
+{
+	return target_field(0).empty() ? GREET_LINUX_DIR : target_field(0);
+}
+
+std::string linux_object()
+{
+	return target_field(0).empty() ? GREET_OBJECT
+				       : target_field(0) + "/CMakeFiles/greet.dir/test/main.cpp.o";
+}
+
+std::string runner()
+{
+	return target_field(1);
+}
+
 std::string missing_platform(bool windows)
 {
 	if (!windows)
-		return "";
+		return target_field(2);
 	if (!GREET_WINDOWS_BUILT)
 		return "greet.exe was not built: mingw-w64 is not installed";
 	return missing_tool(GREET_WINE, "wine");
@@ -176,7 +206,9 @@ Program program(const std::string &name, bool windows)
 	Program p;
 	p.env = {"PATH=/usr/bin:/bin"};
 	if (!windows) {
-		p.argv = {std::string(GREET_LINUX_DIR) + "/" + name};
+		p.argv = {linux_dir() + "/" + name};
+		if (!runner().empty())
+			p.argv.insert(p.argv.begin(), runner());
 		return p;
 	}
 	p.argv = {GREET_WINE, std::string(GREET_WINDOWS_DIR) + "/" + name + ".exe"};
@@ -270,9 +302,12 @@ int Child::wait_exit(ms limit)
 
 bool Child::wait_started(const std::string &name, ms limit) const
 {
+	// Under a runner such as qemu-user, the process has the runner's name, cut to 15 bytes.
+	const std::string ran = runner().substr(runner().rfind('/') + 1).substr(0, 15);
 	return wait_until(limit, [&] {
 		const std::string comm = proc_file(pid_, "comm");
-		return comm == name + "\n" || comm == name + ".exe\n";
+		return comm == name + "\n" || comm == name + ".exe\n" ||
+		       (!ran.empty() && comm == ran + "\n");
 	});
 }
 
@@ -340,6 +375,15 @@ long syscall_of(pid_t pid)
 	long nr = -1;
 	std::istringstream(proc_file(pid, "syscall")) >> nr;
 	return nr;
+}
+
+bool blocked_in_write(pid_t pid)
+{
+	// A 32-bit x86 program on this 64-bit kernel makes i386 system calls, whose write is 4.
+	char elf[5] = {};
+	std::ifstream("/proc/" + std::to_string(pid) + "/exe", std::ios::binary).read(elf, 5);
+	const long write = elf[4] == 1 ? 4 : SYS_write;
+	return syscall_of(pid) == write;
 }
 
 long cpu_ticks(pid_t pid)

@@ -78,6 +78,11 @@ struct Program {
 Program program(const std::string &name);
 Program program(const std::string &name, bool windows);
 bool windows_run();
+// This run's Linux target: the folder of its executables, greet's object file there, and
+// the command that runs its programs here (none where they run natively).
+std::string linux_dir();
+std::string linux_object();
+std::string runner();
 // Why this platform's executables cannot be run here, or nothing.
 std::string missing_platform();
 std::string missing_platform(bool windows);
@@ -106,8 +111,8 @@ public:
 	void signal(int sig) const;
 	// The wait status, or -1 if it has not ended in time.
 	int wait_exit(ms limit);
-	// Waits until the process runs the named program, "greet" say, as greet or, once
-	// Wine has loaded it, greet.exe; false if that did not happen in time.
+	// Waits until the process runs the named program, "greet" say, as greet, under its
+	// runner or, once Wine has loaded it, as greet.exe; false if that did not happen in time.
 	bool wait_started(const std::string &name, ms limit) const;
 
 private:
@@ -124,6 +129,8 @@ pid_t child_of(pid_t pid, ms limit);
 pid_t process_with(const std::string &entry, const std::string &comm, ms limit);
 // The system call the process is blocked in (its number), or -1.
 long syscall_of(pid_t pid);
+// Whether the process is blocked in a write, in the system calls of its own ABI.
+bool blocked_in_write(pid_t pid);
 // Processor time used so far by the process, in clock ticks; -1 if it is gone.
 long cpu_ticks(pid_t pid);
 // Once the process has settled after its start, it uses at most `most` clock ticks of

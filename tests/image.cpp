@@ -18,7 +18,7 @@ using Image = Greet;
 
 std::string linux_exe(const char *name)
 {
-	return std::string(GREET_LINUX_DIR) + "/" + name;
+	return linux_dir() + "/" + name;
 }
 
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
@@ -59,10 +59,16 @@ TEST_F(Image, LinuxProgramIsHardened)
 		<< "a segment both writable and executable";
 	// The program's own code, not the C library's: main puts the canary, which the C
 	// library set from the kernel's random bytes, in its frame. main never returns, so
-	// the check that would end it is never reached, and the binary has none.
-	const std::string code = output_of({GREET_OBJDUMP, "-d", GREET_OBJECT});
-	ASSERT_NE(code.find("<main>:"), std::string::npos) << "objdump failed on " GREET_OBJECT;
-	EXPECT_NE(code.find("%fs:0x28"), std::string::npos) << "built without the stack protector";
+	// the check that would end it is never reached, and the binary has none. x86 reads
+	// the canary from thread storage (%fs:0x28, %gs:0x14 on i686), ARM from a global.
+	const std::string object = linux_object();
+	const std::string code = output_of({GREET_OBJDUMP, "-d", object}),
+			  symbols = output_of({GREET_READELF, "-sW", object});
+	ASSERT_NE(symbols.find(" main"), std::string::npos) << "readelf failed on " << object;
+	EXPECT_TRUE(code.find("%fs:0x28") != std::string::npos ||
+		    code.find("%gs:0x14") != std::string::npos ||
+		    symbols.find(" __stack_chk_guard") != std::string::npos)
+		<< "built without the stack protector";
 }
 
 // Each DLL the image imports, with the functions it asks of it.

@@ -51,7 +51,7 @@ else
 	[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong Architecture"
 	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong Version: $(dpkg-deb -f "$deb" Version)"
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
-	libc=$(dpkg -S "$libc_archive" | cut -d: -f1)
+	libc=$(dpkg -S "$libc_archive" | sed "s/: .*//")
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
 		fail "Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not '$built_using'"

@@ -69,6 +69,42 @@ std::vector<Step> from_strace(const std::vector<std::string> &lines)
 	return steps;
 }
 
+// qemu-user's log of the guest's system calls, "8769 write(1,0x4000139c,12) = 12" and
+// "8769 clock_nanosleep(CLOCK_MONOTONIC,0,{tv_sec = 1000,tv_nsec = 0},0x3ffff5f0)" for
+// one cut short by the kill. It shows no bytes: the rest of a line is a write that ends
+// where the line ends.
+std::vector<Step> from_qemu(const std::vector<std::string> &lines)
+{
+	const std::regex call(R"(^[0-9]+ (\w+\(.*))"),
+		write(R"(^write\(1,0x([0-9a-f]+),([0-9]+)\))"),
+		sleep(R"(^clock_nanosleep\(CLOCK_MONOTONIC,0,\{tv_sec = ([0-9]+),tv_nsec = ([0-9]+)\},)");
+	std::vector<Step> steps;
+	unsigned long line_end = 0;
+	std::smatch c, m;
+	for (const auto &line : lines) {
+		if (!std::regex_search(line, c, call))
+			continue;
+		const std::string text = c[1];
+		Step s{Step::Other, {}, text.find(") = ") != std::string::npos, text};
+		if (std::regex_search(text, m, write)) {
+			const unsigned long from = std::stoul(m[1], nullptr, 16),
+					    n = std::stoul(m[2]);
+			if (n == kLine.size()) {
+				s.kind = Step::Write;
+				line_end = from + n;
+			} else if (n < kLine.size() && from + n == line_end) {
+				s.kind = Step::Rest;
+			}
+		} else if (std::regex_search(text, m, sleep)) {
+			s.kind = Step::Sleep;
+			s.asked = std::chrono::seconds(std::stoll(m[1])) +
+				  std::chrono::nanoseconds(std::stoll(m[2]));
+		}
+		steps.push_back(s);
+	}
+	return steps;
+}
+
 // Where the loader put the image: Wine keeps an executable at its preferred base.
 struct Range {
 	unsigned long from = 0, to = 0;
@@ -154,7 +190,7 @@ std::string missing_tracer()
 		return why;
 	if (GREET_SANITIZED)
 		return "the sanitizers' runtime makes system calls of its own";
-	return windows_run() ? "" : missing_tool(GREET_STRACE, "strace");
+	return windows_run() || !runner().empty() ? "" : missing_tool(GREET_STRACE, "strace");
 }
 
 std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
@@ -166,6 +202,8 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 	if (windows_run()) {
 		std::replace(p.env.begin(), p.env.end(), std::string("WINEDEBUG=-all"),
 			     std::string("WINEDEBUG=+relay"));
+	} else if (!runner().empty()) {
+		p.argv.insert(p.argv.begin() + 1, "-strace"); // strace would see only qemu itself
 	} else {
 		l.prefix = {GREET_STRACE, "-qq", "-e", "signal=none"};
 		if (!inject.empty())
@@ -176,10 +214,10 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 	if (!windows_run()) {
 		std::this_thread::sleep_for(run_for);
 		// strace ends by the signal that ends its program
-		if (pid_t traced = child_of(c.pid(), 5s); traced > 0)
+		if (pid_t traced = runner().empty() ? child_of(c.pid(), 5s) : c.pid(); traced > 0)
 			kill(traced, SIGKILL);
 		c.wait_exit(5s);
-		return from_strace(lines_of(log));
+		return runner().empty() ? from_strace(lines_of(log)) : from_qemu(lines_of(log));
 	}
 	// Wine's start-up is slow and its relay log long: time the run from the program's
 	// first call.
