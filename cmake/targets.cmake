@@ -8,7 +8,8 @@ set(GREET_CROSS_TARGETS
   "linux-armhf|arm-linux-gnueabihf|qemu-arm-static")
 option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
 if(GREET_WINDOWS)
-  list(APPEND GREET_CROSS_TARGETS "windows|i686-w64-mingw32|wine")
+  list(APPEND GREET_CROSS_TARGETS "windows|i686-w64-mingw32|wine"
+    "windows-x86_64|x86_64-w64-mingw32|wine")
 endif()
 
 include(ExternalProject)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages="g++ cmake libgtest-dev strace binutils musl-tools musl-dev
 	g++-i686-linux-gnu musl-dev:i386 g++-aarch64-linux-gnu musl-dev:arm64
 	g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static
-	g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+	g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
 	dpkg-dev lintian groff-base mandoc clang-format clang-tidy cppcheck valgrind"
 root=""
 [ "$(id -u)" -eq 0 ] || root=sudo

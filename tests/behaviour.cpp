@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a pipe, a file or a signal sender sees of greet (1000 s pause) and
 // greet-quick (the same source with a short pause), on the platform that
-// GREET_PLATFORM names.
+// GREET_TARGET names.
 
 #include "child.h"
 #include "trace.h"
@@ -540,7 +540,7 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	Pipe report;
 	Program driver = program("greet-driver");
 	driver.argv.push_back(driven);
-	driver.argv.push_back("Z:" + std::string(GREET_WINDOWS_DIR) + "/" + exe);
+	driver.argv.push_back("Z:" + windows_dir() + "/" + exe);
 	// The program inherits the driver's environment: the mark tells its process from
 	// those of the cases that run beside this one.
 	const std::string mark = "GREET_DRIVEN=" + std::to_string(getpid());

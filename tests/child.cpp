@@ -135,19 +135,8 @@ static bool executable(const std::string &path)
 	return access(path.c_str(), X_OK) == 0;
 }
 
-bool windows_run()
-{
-	const char *p = getenv("GREET_PLATFORM");
-	return p && std::string(p) == "windows";
-}
-
-std::string missing_platform()
-{
-	return missing_platform(windows_run());
-}
-
-// A field of GREET_TARGET, "FOLDER|RUNNER|WHY-IT-CANNOT-RUN", which names this run's
-// Linux target where it is not this machine's own; empty if there is none.
+// A field of GREET_TARGET, "PLATFORM|FOLDER|RUNNER|WHY-IT-CANNOT-RUN|WINE-PREFIX",
+// which names this run's target; empty where it says nothing.
 static std::string target_field(int i)
 {
 	const char *target = getenv("GREET_TARGET");
@@ -159,26 +148,49 @@ static std::string target_field(int i)
 	return field;
 }
 
+bool windows_run()
+{
+	return target_field(0) == "windows";
+}
+
 std::string linux_dir()
 {
-	return target_field(0).empty() ? GREET_LINUX_DIR : target_field(0);
+	return windows_run() || target_field(1).empty() ? GREET_LINUX_DIR : target_field(1);
 }
 
 std::string linux_object()
 {
-	return target_field(0).empty() ? GREET_OBJECT
-				       : target_field(0) + "/CMakeFiles/greet.dir/test/main.cpp.o";
+	return linux_dir() == GREET_LINUX_DIR
+		       ? GREET_OBJECT
+		       : linux_dir() + "/CMakeFiles/greet.dir/test/main.cpp.o";
+}
+
+std::string windows_dir()
+{
+	return !windows_run() || target_field(1).empty() ? GREET_WINDOWS_DIR : target_field(1);
 }
 
 std::string runner()
 {
-	return target_field(1);
+	return target_field(2);
+}
+
+static std::string wineprefix()
+{
+	return !windows_run() || target_field(4).empty() ? GREET_WINEPREFIX : target_field(4);
+}
+
+std::string missing_platform()
+{
+	return missing_platform(windows_run());
 }
 
 std::string missing_platform(bool windows)
 {
+	if (auto why = target_field(3); !why.empty())
+		return why;
 	if (!windows)
-		return target_field(2);
+		return "";
 	if (!GREET_WINDOWS_BUILT)
 		return "greet.exe was not built: mingw-w64 is not installed";
 	return missing_tool(GREET_WINE, "wine");
@@ -211,10 +223,10 @@ Program program(const std::string &name, bool windows)
 			p.argv.insert(p.argv.begin(), runner());
 		return p;
 	}
-	p.argv = {GREET_WINE, std::string(GREET_WINDOWS_DIR) + "/" + name + ".exe"};
-	p.env.push_back("WINEPREFIX=" GREET_WINEPREFIX);
+	p.argv = {runner().empty() ? GREET_WINE : runner(), windows_dir() + "/" + name + ".exe"};
+	p.env.push_back("WINEPREFIX=" + wineprefix());
 	p.env.push_back("WINEDEBUG=-all");
-	p.env.push_back("HOME=" GREET_WINEPREFIX);
+	p.env.push_back("HOME=" + wineprefix());
 	p.windows = true;
 	return p;
 }
@@ -303,7 +315,8 @@ int Child::wait_exit(ms limit)
 bool Child::wait_started(const std::string &name, ms limit) const
 {
 	// Under a runner such as qemu-user, the process has the runner's name, cut to 15 bytes.
-	const std::string ran = runner().substr(runner().rfind('/') + 1).substr(0, 15);
+	const std::string ran =
+		windows_run() ? "" : runner().substr(runner().rfind('/') + 1).substr(0, 15);
 	return wait_until(limit, [&] {
 		const std::string comm = proc_file(pid_, "comm");
 		return comm == name + "\n" || comm == name + ".exe\n" ||

@@ -73,15 +73,16 @@ struct Program {
 	bool windows = false;
 };
 
-// "greet" or "greet-quick" for the platform this test run is for (GREET_PLATFORM),
+// "greet" or "greet-quick" for the target this test run is for (GREET_TARGET),
 // or for the one named.
 Program program(const std::string &name);
 Program program(const std::string &name, bool windows);
 bool windows_run();
-// This run's Linux target: the folder of its executables, greet's object file there, and
-// the command that runs its programs here (none where they run natively).
+// This run's target: the folder of its Linux or Windows executables, greet's object file
+// there, and the command that runs its Linux programs here (none where they run natively).
 std::string linux_dir();
 std::string linux_object();
+std::string windows_dir();
 std::string runner();
 // Why this platform's executables cannot be run here, or nothing.
 std::string missing_platform();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The executables as a loader sees them: self-contained, and on Windows a
-// 32-bit console image that imports only what the program calls of KERNEL32.
+// The executables as a loader sees them: self-contained, and on Windows a console
+// image that imports only what the program calls of KERNEL32.
 
 #include "child.h"
 
@@ -93,23 +93,25 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 
 // No C runtime: the loader starts the program's own code, which asks KERNEL32 for
 // the five calls it makes and nothing else; nothing runs before it (no TLS callbacks).
-TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
+TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 {
-	if (auto why = missing_tool(GREET_MINGW_OBJDUMP, "i686-w64-mingw32-objdump"); !why.empty())
+	if (auto why = missing_tool(GREET_OBJDUMP, "objdump (binutils)"); !why.empty())
 		GTEST_SKIP() << why;
 	for (const char *name : {"greet.exe", "greet-quick.exe"}) {
 		SCOPED_TRACE(name);
-		const std::string exe = std::string(GREET_WINDOWS_DIR) + "/" + name;
-		const std::string dump = output_of({GREET_MINGW_OBJDUMP, "-p", exe});
-		ASSERT_NE(dump.find("file format pei-i386"), std::string::npos) << dump;
+		const std::string exe = windows_dir() + "/" + name;
+		const std::string dump = output_of({GREET_OBJDUMP, "-p", exe});
+		const bool x64 = dump.find("file format pei-x86-64") != std::string::npos;
+		ASSERT_TRUE(x64 || dump.find("file format pei-i386") != std::string::npos) << dump;
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
-		// Windows NT 4.0, as the Windows README promises, for the loader and the system.
-		for (const char *field :
-		     {"MajorOSystemVersion\\s+4", "MinorOSystemVersion\\s+0",
-		      "MajorSubsystemVersion\\s+4", "MinorSubsystemVersion\\s+0"})
-			EXPECT_TRUE(std::regex_search(dump,
-						      std::regex(std::string("\n") + field + "\n")))
+		// The oldest Windows it runs on, as the Windows README promises, for the loader and
+		// the system: NT 4.0 for x86; XP x64 and Server 2003, 5.2, for x86-64.
+		const std::string major = x64 ? "5" : "4", minor = x64 ? "2" : "0";
+		for (const std::string &field :
+		     {"MajorOSystemVersion\\s+" + major, "MinorOSystemVersion\\s+" + minor,
+		      "MajorSubsystemVersion\\s+" + major, "MinorSubsystemVersion\\s+" + minor})
+			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
 		using Imports = std::map<std::string, std::set<std::string>>;
@@ -128,7 +130,7 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 		EXPECT_TRUE(flags & 0x0040) << "no DYNAMIC_BASE (ASLR)";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
 
-		const std::string sections = output_of({GREET_MINGW_OBJDUMP, "-h", exe});
+		const std::string sections = output_of({GREET_OBJDUMP, "-h", exe});
 		const std::regex code("\\n +[0-9]+ (\\S+) [^\\n]*\\n +([^\\n]*CODE[^\\n]*)");
 		int parsed = 0;
 		for (auto s = std::sregex_iterator(sections.begin(), sections.end(), code);
@@ -143,11 +145,11 @@ TEST_F(Image, WindowsProgramsAre32BitConsoleImagesOfKernel32Only)
 // the test driver asks the system's version API, under Wine.
 TEST_F(Image, WindowsProgramCarriesTheProjectsVersion)
 {
-	if (auto why = missing_tool(GREET_MINGW_OBJDUMP, "i686-w64-mingw32-objdump"); !why.empty())
+	if (auto why = missing_tool(GREET_OBJDUMP, "objdump (binutils)"); !why.empty())
 		GTEST_SKIP() << why;
-	const std::string exe = std::string(GREET_WINDOWS_DIR) + "/greet.exe";
-	const std::string dump = output_of({GREET_MINGW_OBJDUMP, "-p", exe});
-	ASSERT_NE(dump.find("file format pei-i386"), std::string::npos) << dump;
+	const std::string exe = windows_dir() + "/greet.exe";
+	const std::string dump = output_of({GREET_OBJDUMP, "-p", exe});
+	ASSERT_NE(dump.find("file format pei-"), std::string::npos) << dump;
 	EXPECT_FALSE(std::regex_search(dump, std::regex("\nEntry 2 0+ 0+ Resource Directory")))
 		<< "no resources";
 

@@ -121,7 +121,11 @@ Range image_range(const std::string &exe)
 						    (unsigned long)(unsigned char)pe[at + 3] << 24;
 	};
 	const size_t optional = u32(0x3c) + 24; // after "PE\0\0" and the file header
-	return {u32(optional + 28), u32(optional + 28) + u32(optional + 56)};
+	// PE32+, of a 64-bit image, holds its base in 64 bits where PE32 has the data base.
+	const bool pe32plus = (u32(optional) & 0xffff) == 0x20b;
+	const unsigned long base = pe32plus ? u32(optional + 24) | (u32(optional + 28) << 16 << 16)
+					    : u32(optional + 28);
+	return {base, base + u32(optional + 56)};
 }
 
 // Wine's relay log, "0108:Call KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,
@@ -159,7 +163,7 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 		}
 		Step s{Step::Other, {}, false, fn};
 		s.call.append("(").append(args).append(")");
-		const std::regex write("^" + out_handle + ",([0-9a-f]{8}),([0-9a-f]{8}),");
+		const std::regex write("^" + out_handle + ",([0-9a-f]+),([0-9a-f]+),");
 		if (fn == "KERNEL32.WriteFile" && std::regex_search(args, w, write)) {
 			const unsigned long from = std::stoul(w[1], nullptr, 16),
 					    n = std::stoul(w[2], nullptr, 16);
@@ -221,7 +225,7 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 	}
 	// Wine's start-up is slow and its relay log long: time the run from the program's
 	// first call.
-	const Range image = image_range(std::string(GREET_WINDOWS_DIR) + "/" + name + ".exe");
+	const Range image = image_range(windows_dir() + "/" + name + ".exe");
 	wait_until(
 		start_limit(), [&] { return !from_relay(lines_of(log), image).empty(); }, 50ms);
 	std::this_thread::sleep_for(run_for);

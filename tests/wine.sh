@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Starts the Wine prefix the Windows tests run in (making it the first time),
 # or stops every process of it; stopping one that is not running is no error.
-# usage: wine.sh start|stop WINE WINESERVER PREFIX
+# usage: wine.sh start|stop WINE WINESERVER PREFIX ARCH (win32 or win64, for a new prefix)
 action=$1 wine=$2 wineserver=$3
-export WINEPREFIX="$4" WINEDEBUG=-all
+export WINEPREFIX="$4" WINEARCH="$5" WINEDEBUG=-all
 if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
 	echo "wine is not installed: the Windows tests are skipped"
 	exit 77
