@@ -1,10 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Makes the packages from what the build made, building nothing: the .tar.gz (CPack),
-# the .deb with Debian's files, the Windows .zip where greet.exe was built, and
-# SHA256SUMS. File times are those of the last commit (SOURCE_DATE_EPOCH, unless it is
-# set already) and modes do not depend on the umask, so the same commit gives the same
-# bytes.
+# Makes the packages from what the builds made, building nothing: for this machine's
+# Linux build and each other Linux target, a .tar.gz (CPack) and a .deb with Debian's
+# files; a .zip for each Windows target; and SHA256SUMS of them all. File times are
+# those of the last commit (SOURCE_DATE_EPOCH, unless it is set already) and modes do
+# not depend on the umask, so the same commit gives the same bytes.
 # usage: package.sh SOURCE-DIR BUILD-DIR
 set -eu
 src=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
@@ -19,23 +19,24 @@ umask 022
 out=$build/packages
 mkdir -p "$out"
 rm -f "$out"/greet[-_]* "$out/SHA256SUMS"
+contact="greet maintainers <maintainers@greet.invalid>"
 
-cd "$build"
-cpack --config CPackConfig.cmake >/dev/null
-if [ "$windows" = 1 ]; then
-	(cd windows && cpack --config CPackConfig.cmake >/dev/null)
-fi
-
-# The .deb of a native Debian package, laid out here from the install's program
-# component and Debian's files.
-if command -v dpkg-deb >/dev/null; then
-	contact="greet maintainers <maintainers@greet.invalid>"
-	arch=$(dpkg --print-architecture)
+# The .tar.gz and the .deb of one Linux build, from its package.conf.
+linux_packages() {
+	dir=$1
+	. "$dir/package.conf"
+	(cd "$dir" && cpack --config CPackConfig.cmake -B "$out" >/dev/null)
+	if ! command -v dpkg-deb >/dev/null || [ -z "$deb_arch" ]; then
+		echo "dpkg-deb is not installed: no .deb is made"
+		return
+	fi
+	# A native Debian package, laid out here from the install's program component and
+	# Debian's files.
+	arch=$deb_arch
 	libc=$(dpkg -S "$libc_archive" | sed "s/: .*//")
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
 	root=$(mktemp -d)
-	trap 'rm -rf "$root"' EXIT
-	cmake --install "$build" --component program --prefix "$root/usr" >/dev/null
+	cmake --install "$dir" --component program --prefix "$root/usr" >/dev/null
 	doc=$root/usr/share/doc/greet
 	mkdir -p "$doc" "$root/usr/share/lintian/overrides" "$root/DEBIAN"
 	cp "$src/cmake/lintian-overrides" "$root/usr/share/lintian/overrides/greet"
@@ -87,9 +88,22 @@ END
 	chmod 0755 "$root/usr/bin/greet"
 	find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 	dpkg-deb --root-owner-group -Zxz --build "$root" "$out/greet_${version}_$arch.deb" >/dev/null
-else
-	echo "dpkg-deb is not installed: no .deb is made"
-fi
+	rm -rf "$root"
+}
+
+targets_here=$targets
+linux_packages "$build"
+for target in $targets_here; do
+	case $target in
+	windows*) (cd "$build/$target" && cpack --config CPackConfig.cmake -B "$out" >/dev/null) ;;
+	*) if [ -f "$build/$target/package.conf" ]; then
+		linux_packages "$build/$target"
+	else
+		echo "no packages for $target: it is not linked against musl (musl-dev of its architecture)"
+	fi ;;
+	esac
+done
+rm -rf "$out/_CPack_Packages"
 
 cd "$out"
 LC_ALL=C sha256sum greet[-_]* >SHA256SUMS

@@ -9,8 +9,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON) # packaging takes what the build made and builds nothing
-set(GREET_PACKAGE_DIR ${PROJECT_BINARY_DIR}/packages CACHE PATH "Where the packages go")
-set(CPACK_PACKAGE_DIRECTORY ${GREET_PACKAGE_DIR})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(WIN32)
@@ -51,13 +50,35 @@ set(CPACK_GENERATOR TGZ)
 set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
 include(CPack)
 
-# One target makes every package from what the build made (the Windows sub-build's too).
+# What package.sh needs of each Linux build: the .deb's architecture (a cross
+# toolchain names it), what runs the program here, and, in the build on this machine,
+# the other targets it packs as well.
+if(NOT DEFINED GREET_DEB_ARCH)
+  find_program(GREET_DPKG dpkg)
+  if(GREET_DPKG)
+    execute_process(COMMAND ${GREET_DPKG} --print-architecture
+      OUTPUT_VARIABLE GREET_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+endif()
+set(targets "")
+foreach(row ${GREET_TARGETS_BUILT})
+  string(REGEX REPLACE "[|].*" "" name "${row}")
+  list(APPEND targets ${name})
+endforeach()
+list(JOIN targets " " target_names)
 file(GENERATE OUTPUT package.conf CONTENT "# What package.sh takes from this build's configuration.
 version='${PROJECT_VERSION}'
 libc_archive='${GREET_MUSL_DIR}/libc.a'
 libc_notice='${GREET_MUSL_NOTICE}'
-windows='$<TARGET_EXISTS:windows>'
+deb_arch='${GREET_DEB_ARCH}'
+machine='${CMAKE_SYSTEM_PROCESSOR}'
+runner='${GREET_RUNNER}'
+targets='${target_names}'
 ")
-add_custom_target(packages VERBATIM
-  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-add_dependencies(packages greet man)
+
+# One target makes every package from what the builds made.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_custom_target(packages VERBATIM
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  add_dependencies(packages greet man ${targets})
+endif()

@@ -33,19 +33,15 @@ foreach(row ${GREET_CROSS_TARGETS})
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DBUILD_TESTING=${BUILD_TESTING}
                $<$<BOOL:${BUILD_TESTING}>:-DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS}>
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-               -DGREET_PACKAGE_DIR=${GREET_PACKAGE_DIR}
+               -DGREET_RUNNER=${runner}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   list(APPEND GREET_TARGETS_BUILT "${name}|${PROJECT_BINARY_DIR}/${name}|${runner}")
 endforeach()
 
-# The Windows package is made with the others.
 set(GREET_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
 if(TARGET windows)
   set(GREET_WINDOWS_BUILT ON)
-  if(TARGET packages)
-    add_dependencies(packages windows)
-  endif()
 else()
   set(GREET_WINDOWS_BUILT OFF)
 endif()

@@ -1,16 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures the packages the build made hold what they should, each path once and with
-# fixed modes, and credit the C library that the static greet carries; that the .deb
-# declares it (Built-Using), passes lintian and installs, runs and removes cleanly with
-# dpkg (in a scratch root, so the machine is not touched); that the .zip is what a
-# Windows user needs; and that SHA256SUMS covers them all. What cannot be checked here
-# is named, and the check is then skipped.
+# Ensures the packages the builds made hold what they should, for every target, each
+# path once and with fixed modes, and credit the C library that the static greet
+# carries; that each .deb declares it (Built-Using), passes lintian and installs, runs
+# (under its runner) and removes cleanly with dpkg (in a scratch root, so the machine is
+# not touched); that each .zip is what a Windows user needs; and that SHA256SUMS covers
+# them all. What cannot be checked here is named, and the check is then skipped.
 set -eu
 build=$(cd "$1" && pwd)
 [ -f "$build/package.conf" ] || { echo "no packages are made of a build that is not linked against musl: skipped"; exit 77; }
 . "$build/package.conf"
-cd "$build/packages"
+all_targets=$targets
+out=$build/packages
 fail() { echo "$*"; exit 1; }
 skipped=""
 skip() { skipped="$skipped; $*"; }
@@ -23,12 +24,18 @@ sorted() {
 	[ -z "$twice" ] || fail "listed twice: $twice"
 	echo "$listed" | sort -k2
 }
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
 
-set -- greet-"$version"-Linux-"$(uname -m)".tar.gz
-[ -f "$1" ] || fail "no $1 in $build/packages: make the packages first (cmake --build $build --target packages)"
-got=$(tar -tvzf "$1" | sorted)
-top=${1%.tar.gz}
-want="drwxr-xr-x $top/bin
+# The .tar.gz and the .deb of one Linux build, as its package.conf describes it.
+check_linux() {
+	. "$1/package.conf"
+	cd "$out"
+	set -- greet-"$version"-Linux-"$machine".tar.gz
+	[ -f "$1" ] || fail "no $1 in $out: make the packages first (cmake --build $build --target packages)"
+	got=$(tar -tvzf "$1" | sorted)
+	top=${1%.tar.gz}
+	want="drwxr-xr-x $top/bin
 -rwxr-xr-x $top/bin/greet
 drwxr-xr-x $top/share
 drwxr-xr-x $top/share/doc
@@ -38,23 +45,23 @@ drwxr-xr-x $top/share/doc/greet
 drwxr-xr-x $top/share/man
 drwxr-xr-x $top/share/man/man1
 -rw-r--r-- $top/share/man/man1/greet.1.gz"
-[ "$got" = "$want" ] || fail "$(printf 'tar.gz holds:\n%s\nwanted:\n%s' "$got" "$want")"
-tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$libc_notice" ||
-	fail "the .tar.gz's LICENSE.musl is not musl's notice ($libc_notice)"
+	[ "$got" = "$want" ] || fail "$(printf '%s holds:\n%s\nwanted:\n%s' "$1" "$got" "$want")"
+	tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$libc_notice" ||
+		fail "$1's LICENSE.musl is not musl's notice ($libc_notice)"
 
-set -- greet_*.deb
-if [ ! -f "$1" ]; then
-	command -v dpkg-deb >/dev/null && fail "no .deb, though dpkg-deb is installed"
-	skip "dpkg-deb is not installed, so there is no .deb"
-else
-	deb=$1
-	[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong Architecture"
-	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong Version: $(dpkg-deb -f "$deb" Version)"
-	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
+	deb=greet_${version}_$deb_arch.deb
+	if ! command -v dpkg-deb >/dev/null; then
+		skip "dpkg-deb is not installed, so there is no .deb"
+		return
+	fi
+	[ -f "$deb" ] || fail "no $deb, though dpkg-deb is installed"
+	[ "$(dpkg-deb -f "$deb" Architecture)" = "$deb_arch" ] || fail "$deb: wrong Architecture"
+	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: wrong Version"
+	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
 	libc=$(dpkg -S "$libc_archive" | sed "s/: .*//")
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
-		fail "Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not '$built_using'"
+		fail "$deb: Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not '$built_using'"
 	got=$(dpkg-deb -c "$deb" | sorted)
 	want="drwxr-xr-x usr
 drwxr-xr-x usr/bin
@@ -70,50 +77,67 @@ drwxr-xr-x usr/share/lintian/overrides
 drwxr-xr-x usr/share/man
 drwxr-xr-x usr/share/man/man1
 -rw-r--r-- usr/share/man/man1/greet.1.gz"
-	[ "$got" = "$want" ] || fail "$(printf '.deb holds:\n%s\nwanted:\n%s' "$got" "$want")"
+	[ "$got" = "$want" ] || fail "$(printf '%s holds:\n%s\nwanted:\n%s' "$deb" "$got" "$want")"
 	if command -v lintian >/dev/null; then
 		complaints=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
 		[ -z "$complaints" ] || fail "lintian: $complaints"
 	else
 		skip "lintian is not installed"
 	fi
-	root=$(mktemp -d)
-	trap 'rm -rf "$root"' EXIT
-	mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+	rm -rf "$root" && mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 	: >"$root/var/lib/dpkg/status"
-	dpkg() { command dpkg --root="$root" --force-not-root --force-script-chrootless "$@"; }
-	dpkg -i "$deb" >/dev/null
+	dpkg="dpkg --root=$root --force-not-root --force-script-chrootless --force-architecture"
+	$dpkg -i "$deb" >/dev/null 2>&1 || $dpkg -i "$deb" # the foreign architecture is forced
 	copyright=$(cat "$root/usr/share/doc/greet/copyright")
 	notice=$(sed -e 's/^$/./' -e 's/^/ /' "$libc_notice")
 	case $copyright in
 	*" $built_using, whose copyright and licenses follow"*"$notice"*) ;;
-	*) fail "the .deb's copyright does not credit $built_using with its notice ($libc_notice)" ;;
+	*) fail "$deb's copyright does not credit $built_using with its notice ($libc_notice)" ;;
 	esac
+	run=""
+	if [ -n "$runner" ]; then
+		run=$(command -v "$runner") || { skip "$runner is not installed: the installed greet of $deb is not run"; run=none; }
+	fi
 	# greet outlives its reader, so timeout is what ends it
-	[ "$(timeout 2 "$root/usr/bin/greet" | head -c 12)" = "Hello......" ] || fail "installed greet does not greet"
-	dpkg -r greet >/dev/null
+	if [ "$run" != none ]; then
+		[ "$(timeout 5 $run "$root/usr/bin/greet" | head -c 12)" = "Hello......" ] || fail "the greet of $deb does not greet"
+	fi
+	$dpkg -r greet >/dev/null
 	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
-	[ -z "$left" ] || fail "left after removal: $left"
-fi
+	[ -z "$left" ] || fail "left after removal of $deb: $left"
+}
 
-set -- greet-"$version"-win32.zip
-if [ "$windows" = 1 ]; then
+# The .zip of one Windows build: greet.exe with a README and the license for Windows users.
+check_windows() {
+	cd "$out"
+	bits=$2
+	set -- greet-"$version"-"$1".zip
 	[ -f "$1" ] || fail "no $1, though greet.exe was built"
 	[ "$(cmake -E tar tf "$1" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt greet.exe " ] ||
-		fail "zip should hold greet.exe, README.txt and LICENSE.txt: $(cmake -E tar tf "$1")"
-	dir=$(mktemp -d)
-	(cd "$dir" && cmake -E tar xf "$OLDPWD/$1")
+		fail "$1 should hold greet.exe, README.txt and LICENSE.txt: $(cmake -E tar tf "$1")"
+	rm -rf "$root" && mkdir -p "$root"
+	(cd "$root" && cmake -E tar xf "$out/$1")
 	for txt in README.txt LICENSE.txt; do
-		[ "$(tr -cd '\n' <"$dir/$txt" | wc -c)" = "$(tr -cd '\r' <"$dir/$txt" | wc -c)" ] ||
-			fail "$txt does not end its lines in CR LF"
+		[ "$(tr -cd '\n' <"$root/$txt" | wc -c)" = "$(tr -cd '\r' <"$root/$txt" | wc -c)" ] ||
+			fail "$1: $txt does not end its lines in CR LF"
 	done
-	head -n 1 "$dir/README.txt" | grep -q "^greet $version for Windows" || fail "README.txt is not of version $version"
-	rm -rf "$dir"
-else
-	skip "greet.exe was not built (mingw-w64 is not installed), so there is no .zip"
-fi
+	head -n 1 "$root/README.txt" | grep -q "^greet $version for Windows" || fail "$1: README.txt is not of version $version"
+	grep -q "is a $bits-bit console program" "$root/README.txt" || fail "$1: README.txt is not the $bits-bit one's"
+}
+
+check_linux "$build"
+windows=""
+for target in $all_targets; do
+	case $target in
+	windows) check_windows win32 32; windows=yes ;;
+	windows-x86_64) check_windows win64 64 ;;
+	*) check_linux "$build/$target" ;;
+	esac
+done
+[ -n "$windows" ] || skip "greet.exe was not built (mingw-w64 is not installed), so there is no .zip"
 
 # Every package, and nothing else, with its checksum.
+cd "$out"
 [ "$(awk '{ print $2 }' SHA256SUMS | tr '\n' ' ')" = "$(ls greet[-_]* | tr '\n' ' ')" ] ||
 	fail "SHA256SUMS does not list every package: $(cat SHA256SUMS)"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match the packages"

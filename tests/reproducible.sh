@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Ensures two clean builds of the same commit, in different folders and under
-# different umasks, give the same executables, packages and SHA256SUMS, byte for byte.
+# different umasks, give the same executables of every target, packages and SHA256SUMS,
+# byte for byte.
 # usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
@@ -34,11 +35,14 @@ if [ -f "$a/package.conf" ]; then
 else
 	skipped="$skipped; no packages: greet is not linked against musl"
 fi
-if [ -f "$a/windows/greet.exe" ]; then
-	files="$files windows/greet.exe"
-else
-	skipped="$skipped; greet.exe was not built (mingw-w64 is not installed)"
-fi
+for dir in "$a"/*/; do
+	target=${dir%/}
+	target=${target##*/}
+	for exe in greet greet.exe; do
+		[ ! -f "$a/$target/$exe" ] || files="$files $target/$exe"
+	done
+done
+[ -f "$a/windows/greet.exe" ] || skipped="$skipped; greet.exe was not built (mingw-w64 is not installed)"
 status=0
 for f in $files; do
 	cmp "$a/$f" "$b/$f" || status=1
