@@ -26,6 +26,10 @@ foreach(row ${GREET_CROSS_TARGETS})
     list(APPEND GREET_TARGETS_MISSING "${name}|${triple}-g++ is not installed")
     continue()
   endif()
+  set(runner_arg "") # what runs a Linux target's programs, for its package checks
+  if(name MATCHES "^linux")
+    set(runner_arg -DGREET_RUNNER=${runner})
+  endif()
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
@@ -33,7 +37,7 @@ foreach(row ${GREET_CROSS_TARGETS})
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DBUILD_TESTING=${BUILD_TESTING}
                $<$<BOOL:${BUILD_TESTING}>:-DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS}>
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-               -DGREET_RUNNER=${runner}
+               ${runner_arg}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   list(APPEND GREET_TARGETS_BUILT "${name}|${PROJECT_BINARY_DIR}/${name}|${runner}")
