@@ -25,10 +25,10 @@ echo "Edited LICENSE." >>"$work/src/LICENSE"
 echo "Edited README." >>"$work/src/doc/README-Windows.txt"
 cmake --build "$out" --target packages >/dev/null
 cd "$out/packages"
-tar -xzOf greet-*.tar.gz --wildcards '*/share/doc/greet/LICENSE' | grep -q "^Edited LICENSE.$" ||
+tar -xzOf greet-*-Linux-"$(uname -m)".tar.gz --wildcards '*/share/doc/greet/LICENSE' | grep -q "^Edited LICENSE.$" ||
 	fail "the .tar.gz has the old LICENSE"
 if command -v dpkg-deb >/dev/null; then
-	dpkg-deb --fsys-tarfile greet_*.deb | tar -xO ./usr/share/doc/greet/copyright | grep -q "^ Edited LICENSE.$" ||
+	dpkg-deb --fsys-tarfile greet_*_"$(dpkg --print-architecture)".deb | tar -xO ./usr/share/doc/greet/copyright | grep -q "^ Edited LICENSE.$" ||
 		fail "the .deb's copyright has the old LICENSE"
 fi
 if [ -f "$out/windows/greet.exe" ]; then
