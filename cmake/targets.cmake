@@ -26,18 +26,20 @@ foreach(row ${GREET_CROSS_TARGETS})
     list(APPEND GREET_TARGETS_MISSING "${name}|${triple}-g++ is not installed")
     continue()
   endif()
-  set(runner_arg "") # what runs a Linux target's programs, for its package checks
-  if(name MATCHES "^linux")
-    set(runner_arg -DGREET_RUNNER=${runner})
+  set(args "")
+  if(BUILD_TESTING)
+    list(APPEND args -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS})
+  endif()
+  if(name MATCHES "^linux") # what runs its programs, for its package checks
+    list(APPEND args -DGREET_RUNNER=${runner})
   endif()
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DBUILD_TESTING=${BUILD_TESTING}
-               $<$<BOOL:${BUILD_TESTING}>:-DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS}>
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-               ${runner_arg}
+               ${args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   list(APPEND GREET_TARGETS_BUILT "${name}|${PROJECT_BINARY_DIR}/${name}|${runner}")
