@@ -43,7 +43,7 @@ cmake -S "$work/src" -B "$out" -DGREET_WINDOWS=OFF -DBUILD_TESTING=ON >/dev/null
 cmake --build "$out" --target packages >/dev/null
 ! ls "$out"/packages/*.zip >/dev/null 2>&1 || fail "GREET_WINDOWS=OFF still packs greet.exe"
 ! grep -q zip "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a .zip"
-! ctest --test-dir "$out" -N | grep -q ' windows\.' || fail "GREET_WINDOWS=OFF still registers Windows cases"
+! ctest --test-dir "$out" -N | grep -q ' windows[.-]' || fail "GREET_WINDOWS=OFF still registers Windows cases"
 
 # GREET_LIBC set by hand, first where musl is missing, then where it is installed.
 cmake -S "$work/src" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
