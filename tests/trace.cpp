@@ -21,6 +21,24 @@ std::vector<std::string> lines_of(const Fd &log)
 	return lines;
 }
 
+// A write of n bytes from the address given, in a log that shows addresses, not bytes:
+// a line if it has a line's length, or the rest of the last line if it ends where that
+// line ends.
+Step::Kind line_write(unsigned long from, unsigned long n, unsigned long &line_end)
+{
+	if (n == kLine.size()) {
+		line_end = from + n;
+		return Step::Write;
+	}
+	return n < kLine.size() && from + n == line_end ? Step::Rest : Step::Other;
+}
+
+// The time a sleep asks for, from a match of its seconds and nanoseconds.
+std::chrono::nanoseconds timespec_of(const std::smatch &m)
+{
+	return std::chrono::seconds(std::stoll(m[1])) + std::chrono::nanoseconds(std::stoll(m[2]));
+}
+
 // The bytes as strace quotes them.
 std::string quoted(const std::string &bytes)
 {
@@ -60,9 +78,7 @@ std::vector<Step> from_strace(const std::vector<std::string> &lines)
 			const bool again = got && (r[2] == " EINTR" || r[2] == " EAGAIN");
 			left = n > 0 ? want.size() - size_t(n) : again ? want.size() : 0;
 		} else if (std::regex_search(*line, m, sleep)) {
-			s.kind = Step::Sleep;
-			s.asked = std::chrono::seconds(std::stoll(m[1])) +
-				  std::chrono::nanoseconds(std::stoll(m[2]));
+			s = {Step::Sleep, timespec_of(m), s.returned, s.call};
 		}
 		steps.push_back(s);
 	}
@@ -87,18 +103,10 @@ std::vector<Step> from_qemu(const std::vector<std::string> &lines)
 		const std::string text = c[1];
 		Step s{Step::Other, {}, text.find(") = ") != std::string::npos, text};
 		if (std::regex_search(text, m, write)) {
-			const unsigned long from = std::stoul(m[1], nullptr, 16),
-					    n = std::stoul(m[2]);
-			if (n == kLine.size()) {
-				s.kind = Step::Write;
-				line_end = from + n;
-			} else if (n < kLine.size() && from + n == line_end) {
-				s.kind = Step::Rest;
-			}
+			s.kind = line_write(std::stoul(m[1], nullptr, 16), std::stoul(m[2]),
+					    line_end);
 		} else if (std::regex_search(text, m, sleep)) {
-			s.kind = Step::Sleep;
-			s.asked = std::chrono::seconds(std::stoll(m[1])) +
-				  std::chrono::nanoseconds(std::stoll(m[2]));
+			s = {Step::Sleep, timespec_of(m), s.returned, s.call};
 		}
 		steps.push_back(s);
 	}
@@ -163,16 +171,11 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 		}
 		Step s{Step::Other, {}, false, fn};
 		s.call.append("(").append(args).append(")");
-		const std::regex write("^" + out_handle + ",([0-9a-f]+),([0-9a-f]+),");
-		if (fn == "KERNEL32.WriteFile" && std::regex_search(args, w, write)) {
-			const unsigned long from = std::stoul(w[1], nullptr, 16),
-					    n = std::stoul(w[2], nullptr, 16);
-			if (n == kLine.size()) {
-				s.kind = Step::Write;
-				line_end = from + n;
-			} else if (n < kLine.size() && from + n == line_end) {
-				s.kind = Step::Rest;
-			}
+		if (fn == "KERNEL32.WriteFile") {
+			const std::regex write("^" + out_handle + ",([0-9a-f]+),([0-9a-f]+),");
+			if (std::regex_search(args, w, write))
+				s.kind = line_write(std::stoul(w[1], nullptr, 16),
+						    std::stoul(w[2], nullptr, 16), line_end);
 		} else if (fn == "KERNEL32.Sleep")
 			s = {Step::Sleep, std::chrono::milliseconds(std::stoul(args, nullptr, 16)),
 			     false, s.call};
