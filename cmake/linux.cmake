@@ -2,11 +2,17 @@
 # Linux: a static PIE against musl when it is installed, the smallest and quickest to
 # start of the C libraries here; else static glibc, so greet still runs anywhere.
 # GREET_LIBC=glibc links dynamically, as the sanitizers need.
-# musl-dev of the target's architecture: x86_64-linux-gnu's musl is x86_64-linux-musl.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch
-  OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
-string(REPLACE gnu musl musl_arch "${multiarch}")
-set(GREET_MUSL_DIR /usr/lib/${musl_arch} CACHE PATH "Where musl-dev has its files")
+# Where musl-dev of a compiler's architecture has its files: x86_64-linux-gnu's musl is
+# x86_64-linux-musl.
+function(greet_musl_dir compiler out)
+  execute_process(COMMAND ${compiler} -print-multiarch
+    OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE gnu musl musl_arch "${multiarch}")
+  set(${out} /usr/lib/${musl_arch} PARENT_SCOPE)
+  set(${out}_INCLUDE /usr/include/${musl_arch} PARENT_SCOPE)
+endfunction()
+greet_musl_dir(${CMAKE_CXX_COMPILER} musl_dir)
+set(GREET_MUSL_DIR ${musl_dir} CACHE PATH "Where musl-dev has its files")
 set(GREET_MUSL_NOTICE /usr/share/doc/musl-dev/copyright CACHE FILEPATH "musl's license notice")
 set(GREET_LIBC "" CACHE STRING
   "C library of greet: musl, glibc-static or glibc; empty for musl where it is installed, else glibc-static")
@@ -19,7 +25,7 @@ elseif(EXISTS ${GREET_MUSL_DIR}/rcrt1.o)
   set(greet_libc musl)
 else()
   set(greet_libc glibc-static)
-  message(STATUS "musl not found (musl-tools, musl-dev): greet links statically against glibc")
+  message(STATUS "musl not found (musl-dev): greet links statically against glibc")
 endif()
 
 target_compile_options(greet-flags INTERFACE -fPIE -fstack-protector-strong)
@@ -32,12 +38,14 @@ if(greet_libc STREQUAL musl)
       OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE)
   endforeach()
   target_compile_options(greet-flags INTERFACE
-    -nostdinc "SHELL:-isystem /usr/include/${musl_arch}" "SHELL:-isystem ${gcc_include}")
+    -nostdinc "SHELL:-isystem ${musl_dir_INCLUDE}" "SHELL:-isystem ${gcc_include}")
   # --no-dynamic-linker: the ARM compiler driver asks for a loader even with -static-pie.
   target_link_options(greet-flags INTERFACE -static-pie -nostdlib -s -Wl,--no-dynamic-linker
     ${GREET_MUSL_DIR}/rcrt1.o ${GREET_MUSL_DIR}/crti.o ${gcc_crtbeginS.o})
-  target_link_libraries(greet-flags INTERFACE
-    ${GREET_MUSL_DIR}/libc.a ${gcc_libgcc.a} ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
+  # In the compiler driver's order: libgcc and the C library as one group, since each
+  # may need the other (ARM's division by zero raises a signal through the C library).
+  target_link_libraries(greet-flags INTERFACE -Wl,--start-group ${gcc_libgcc.a}
+    ${GREET_MUSL_DIR}/libc.a -Wl,--end-group ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
 elseif(greet_libc STREQUAL glibc-static)
   target_link_options(greet-flags INTERFACE -static-pie -s)
 else()

@@ -1,16 +1,37 @@
 # SPDX-License-Identifier: MIT
-# What is installed, and the packages made of it, all in build/packages: a .tar.gz
-# (CPack) and a .deb (dpkg-deb, in package.sh) for Linux, a .zip for Windows, and
-# their SHA256SUMS. Modes are fixed (directories 0755, files 0644, programs 0755)
-# whatever the builder's umask. Texts are configured from the sources, so that an edit
-# reaches the next build.
+# What is installed, and the packages made of it. Each build packs itself with CPack: a
+# .tar.gz for Linux, a .zip for Windows. The build on this machine has `packages`, which
+# makes every target's, with a .deb (package.sh) for each Linux one and SHA256SUMS, all
+# in build/packages: each package is an output of what it holds, so an edit or a changed
+# setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
+# programs 0755) whatever the builder's umask, and times are the last commit's.
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON) # packaging takes what the build made and builds nothing
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_SOURCE_GENERATOR TGZ)
+string(REPLACE "." "\\\\." binary_dir "${PROJECT_BINARY_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${binary_dir}/" "/\\\\.git/" "/build/")
+
+# The name CPack gives a target's package: Linux-PROCESSOR, or win32 and win64.
+function(greet_package_system system processor out)
+  if(system STREQUAL Windows AND processor STREQUAL x86)
+    set(${out} win32 PARENT_SCOPE)
+  elseif(system STREQUAL Windows AND processor STREQUAL x86_64)
+    set(${out} win64 PARENT_SCOPE)
+  else()
+    set(${out} ${system}-${processor} PARENT_SCOPE)
+  endif()
+endfunction()
+greet_package_system(${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR} CPACK_SYSTEM_NAME)
+# The description as a summary of what the command does: "writes ...", for the man
+# page's NAME and the .deb's synopsis.
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
+string(TOLOWER "${first}" first)
+set(GREET_SUMMARY "${first}${rest}")
 
 if(WIN32)
   # The Windows user's README and the license, with CR LF so that every editor shows them.
@@ -19,20 +40,20 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   install(TARGETS greet DESTINATION .)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME win${GREET_WINDOWS_BITS})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   include(CPack)
   return()
 endif()
 
-# The man page as Debian ships it: gzip -9n keeps no name or time that would vary.
-configure_file(doc/greet.1 greet.1 @ONLY)
-set(man ${PROJECT_BINARY_DIR}/greet.1.gz)
-add_custom_command(OUTPUT ${man} DEPENDS ${PROJECT_BINARY_DIR}/greet.1 VERBATIM
-  COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${PROJECT_BINARY_DIR}/greet.1 ${man})
-add_custom_target(man ALL DEPENDS ${man})
+# The man page as Debian ships it, dated by the last commit; gzip -9n keeps no name or
+# time that would vary. Made at every build, it is rewritten only when it changes.
+set(GREET_DATE "@GREET_DATE@") # filled in at build time
+configure_file(doc/greet.1 greet.1.in @ONLY)
+add_custom_target(man ALL BYPRODUCTS greet.1 greet.1.gz VERBATIM
+  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/man.sh ${PROJECT_SOURCE_DIR} greet.1.in greet.1)
 install(TARGETS greet COMPONENT program)
-install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(FILES ${PROJECT_BINARY_DIR}/greet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT program)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 # The static greet carries the C library's code, and so its license notice.
 if(greet_libc STREQUAL musl)
@@ -43,42 +64,95 @@ endif()
 # Packages are made of the musl build alone: a static glibc would ship LGPL code, and
 # with it the duty to let users relink, which these packages do not take on.
 if(NOT greet_libc STREQUAL musl)
-  message(STATUS "greet is not linked against musl: no packages are made")
+  set(why "greet is linked against ${greet_libc}, and packages are made of the musl build only")
+  message(STATUS "${why}: no packages are made")
+  set(GREET_NO_PACKAGES "no packages: ${why}")
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_custom_target(packages VERBATIM
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages
+      COMMAND ${CMAKE_COMMAND} -E echo "${why}"
+      COMMAND ${CMAKE_COMMAND} -E false)
+  endif()
   return()
 endif()
+# The .tar.gz alone carries a README: a .deb's user has the man page and dpkg.
+configure_file(doc/README-Linux.txt README @ONLY)
+file(GENERATE OUTPUT readme.cmake CONTENT "file(INSTALL ${PROJECT_BINARY_DIR}/README
+  DESTINATION \${CMAKE_INSTALL_PREFIX} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)\n")
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/readme.cmake)
 set(CPACK_GENERATOR TGZ)
-set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
 include(CPack)
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
-# What package.sh needs of each Linux build: the .deb's architecture (a cross
-# toolchain names it), what runs the program here, and, in the build on this machine,
-# the other targets it packs as well.
-if(NOT DEFINED GREET_DEB_ARCH)
-  find_program(GREET_DPKG dpkg)
-  if(GREET_DPKG)
-    execute_process(COMMAND ${GREET_DPKG} --print-architecture
-      OUTPUT_VARIABLE GREET_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Every target's packages, from the table of targets.
+set(out ${PROJECT_BINARY_DIR}/packages)
+set(made "")
+set(GREET_PACKAGE_CHECKS "")
+find_program(GREET_DPKG_DEB dpkg-deb)
+foreach(name ${GREET_BUILT})
+  set(dir ${GREET_${name}_DIR})
+  set(system ${GREET_${name}_SYSTEM})
+  set(processor ${GREET_${name}_PROCESSOR})
+  if(name STREQUAL linux)
+    set(processor ${CMAKE_SYSTEM_PROCESSOR})
+    set(program greet man)
+  else()
+    set(program ${name})
   endif()
-endif()
-set(targets "")
-foreach(row ${GREET_TARGETS_BUILT})
-  string(REGEX REPLACE "[|].*" "" name "${row}")
-  list(APPEND targets ${name})
+  greet_package_system(${system} ${processor} package_system)
+  set(archive ${out}/greet-${PROJECT_VERSION}-${package_system})
+  set(env ${CMAKE_COMMAND} -E env SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir})
+  set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
+  if(system STREQUAL Windows)
+    add_custom_command(OUTPUT ${archive}.zip VERBATIM
+      COMMAND ${env} sh ${script} cpack ${archive}.zip
+      DEPENDS ${program} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt
+        ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script})
+    list(APPEND made ${archive}.zip)
+    list(APPEND GREET_PACKAGE_CHECKS ${archive}.zip)
+    continue()
+  endif()
+  # what CPack and the install put in, and how: an edited setting changes these
+  set(inputs ${program} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
+    ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${dir}/CPackConfig.cmake
+    ${dir}/cmake_install.cmake ${script})
+  add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
+    COMMAND ${env} sh ${script} cpack ${archive}.tar.gz DEPENDS ${inputs})
+  list(APPEND made ${archive}.tar.gz)
+  list(APPEND GREET_PACKAGE_CHECKS ${archive}.tar.gz)
+  if(NOT GREET_DPKG_DEB)
+    message(STATUS "dpkg-deb is not installed: no .deb is made")
+    continue()
+  endif()
+  set(deb_arch ${GREET_${name}_DEB})
+  if(NOT deb_arch)
+    execute_process(COMMAND dpkg --print-architecture
+      OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  if(name STREQUAL linux)
+    set(libc_archive ${GREET_MUSL_DIR}/libc.a)
+  else()
+    greet_musl_dir(${GREET_${GREET_${name}_TRIPLE}_CXX} libc_dir)
+    set(libc_archive ${libc_dir}/libc.a)
+  endif()
+  set(deb ${out}/greet_${PROJECT_VERSION}_${deb_arch}.deb)
+  add_custom_command(OUTPUT ${deb} VERBATIM
+    COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
+      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
+      LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} deb ${deb}
+    DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+  list(APPEND made ${deb})
+  if(GREET_${name}_CANNOT_RUN)
+    list(APPEND GREET_PACKAGE_CHECKS "${deb}=none")
+  else()
+    list(APPEND GREET_PACKAGE_CHECKS "${deb}=${GREET_${name}_RUN}")
+  endif()
 endforeach()
-list(JOIN targets " " target_names)
-file(GENERATE OUTPUT package.conf CONTENT "# What package.sh takes from this build's configuration.
-version='${PROJECT_VERSION}'
-libc_archive='${GREET_MUSL_DIR}/libc.a'
-libc_notice='${GREET_MUSL_NOTICE}'
-deb_arch='${GREET_DEB_ARCH}'
-machine='${CMAKE_SYSTEM_PROCESSOR}'
-runner='${GREET_RUNNER}'
-targets='${target_names}'
-")
-
-# One target makes every package from what the builds made.
-if(NOT CMAKE_CROSSCOMPILING)
-  add_custom_target(packages VERBATIM
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-  add_dependencies(packages greet man ${targets})
-endif()
+add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
+  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}
+  DEPENDS ${made})
+add_custom_target(packages DEPENDS ${out}/SHA256SUMS)
+# What the packages' checks take: each package, a .deb with what runs its program here.
+list(APPEND GREET_PACKAGE_CHECKS ${out}/SHA256SUMS)

@@ -1,20 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs what the tests need from Debian's packages (as root, or through sudo), then
-# runs every test: the default workflow, then the sanitizer one.
+# Installs what the tests need from Debian's packages (as root, or through sudo): what
+# every target of the table needs, and the tools of the release and static checks. Then
+# runs every test: the default workflow, which must then build and run every target,
+# and the sanitizer one.
 set -eu
 cd "$(dirname "$0")/.."
-packages="g++ cmake libgtest-dev strace binutils musl-tools musl-dev
-	g++-i686-linux-gnu musl-dev:i386 g++-aarch64-linux-gnu musl-dev:arm64
-	g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static
-	g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-	dpkg-dev lintian groff-base mandoc clang-format clang-tidy cppcheck valgrind"
+packages="cmake libgtest-dev dpkg-dev lintian groff-base mandoc clang-format clang-tidy cppcheck
+	$(cmake -P cmake/targets.cmake packages)"
 root=""
 [ "$(id -u)" -eq 0 ] || root=sudo
-# Wine runs the 32-bit Windows program with its 32-bit part, from the i386 architecture;
-# each Linux target links against musl of its own architecture.
-for arch in i386 arm64 armhf; do
-	dpkg --print-foreign-architectures | grep -qx $arch || $root dpkg --add-architecture $arch
+# Packages of another architecture (musl-dev:arm64, wine32:i386) need it added first.
+for arch in $(echo "$packages" | tr ' \t' '\n\n' | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+	dpkg --print-foreign-architectures | grep -qx "$arch" || $root dpkg --add-architecture "$arch"
 done
 missing=""
 for p in $packages; do
@@ -25,4 +23,5 @@ if [ -n "$missing" ]; then
 	$root apt-get update -qq
 	$root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
-cmake --workflow --preset ci && cmake --workflow --preset sanitize
+cmake --preset ci -DGREET_EVERY_TARGET=ON && cmake --build --preset ci && ctest --preset ci
+cmake --workflow --preset sanitize

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a pipe, a file or a signal sender sees of greet (1000 s pause) and
-// greet-quick (the same source with a short pause), on the platform that
-// GREET_TARGET names.
+// greet-quick (the same source with a short pause), for the target that this run's
+// environment names.
 
 #include "child.h"
 #include "trace.h"
@@ -203,17 +203,21 @@ Opened pipe_with_reader()
 	return {std::move(p.w), std::move(p.r)};
 }
 
+// The first four give WriteFile a failure of its own under Wine too (an invalid handle,
+// access denied, a full disk, a broken pipe); the rest are Linux's alone, where Wine would
+// only show how it maps a Linux descriptor onto one of those.
 const Sink kFailingSinks[] = {
 	{"closed", [] { return Opened{}; }},                                      // EBADF
 	{"read_only", [] { return Opened{open_file("/dev/null", O_RDONLY)}; }},   // EBADF
 	{"full_device", [] { return Opened{open_file("/dev/full", O_WRONLY)}; }}, // ENOSPC
 	{"reader_gone", [] { return Opened{std::move(Pipe().w)}; }},              // EPIPE, SIGPIPE
-	{"socket_peer_gone", socket_peer_gone},                                   // EPIPE, SIGPIPE
-	{"unconnected_datagram_socket",                                           // EDESTADDRREQ
+	{"linux_socket_peer_gone", socket_peer_gone},                             // EPIPE, SIGPIPE
+	{"linux_unconnected_datagram_socket",                                     // EDESTADDRREQ
 	 [] { return Opened{checked(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0), "socket")}; }},
-	{"terminal_hung_up", [] { return Opened{std::move(terminal().tty)}; }},          // EIO
-	{"eventfd", [] { return Opened{checked(eventfd(0, EFD_CLOEXEC), "eventfd")}; }}, // EINVAL
-	{"sealed_memfd", sealed_memfd},                                                  // EPERM
+	{"linux_terminal_hung_up", [] { return Opened{std::move(terminal().tty)}; }}, // EIO
+	{"linux_eventfd",
+	 [] { return Opened{checked(eventfd(0, EFD_CLOEXEC), "eventfd")}; }}, // EINVAL
+	{"linux_sealed_memfd", sealed_memfd},                                 // EPERM
 	// EFBIG, SIGXFSZ. Wine itself is ended by the signal, before the program runs: a file
 	// size limit is a POSIX process's.
 	{"linux_file_size_limit_0", [] { return Opened{temp_file()}; }, 0},
@@ -313,14 +317,7 @@ Cycles cycles(const std::vector<Step> &steps, std::chrono::nanoseconds pause)
 	return c;
 }
 
-class Traced : public Greet {
-protected:
-	void SetUp() override
-	{
-		if (auto why = missing_tracer(); !why.empty())
-			GTEST_SKIP() << why;
-	}
-};
+using Traced = Greet;
 
 TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 {
@@ -353,11 +350,6 @@ testing::AssertionResult first_then_whole_lines(const std::string &got, const st
 TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {
 	const Sink &sink = GetParam();
-	if (!runner().empty() && !sink.inject.empty())
-		GTEST_SKIP() << "strace's fault injection cannot reach inside " << runner();
-	if (!runner().empty() && sink.file_size_limit >= 0)
-		GTEST_SKIP() << runner()
-			     << " writes its system-call log under the same file size limit";
 	Opened opened = sink.open();
 	const auto steps = trace("greet-quick", opened.out, 6 * kPause + kPause / 2, wrapper(sink),
 				 sink.inject);
@@ -567,8 +559,6 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		EXPECT_TRUE(stays_idle(pid, 1s, 2));
 	}
 	const std::string last = next_report();
-	if (last.rfind("refused: ", 0) == 0 && driven.rfind("ctrl-break", 0) == 0)
-		GTEST_SKIP() << "Wine's console does not send Ctrl+Break: " << last;
 	EXPECT_TRUE(std::regex_match(last, std::regex(GetParam().expect))) << last;
 }
 

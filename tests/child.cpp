@@ -130,54 +130,41 @@ size_t fill(const Pipe &p, bool leave_nonblocking)
 	return total;
 }
 
-static bool executable(const std::string &path)
+// A setting of this run's target, from its environment; empty where it says nothing.
+static std::string setting(const char *name)
 {
-	return access(path.c_str(), X_OK) == 0;
-}
-
-// A field of GREET_TARGET, "PLATFORM|FOLDER|RUNNER|WHY-IT-CANNOT-RUN|WINE-PREFIX",
-// which names this run's target; empty where it says nothing.
-static std::string target_field(int i)
-{
-	const char *target = getenv("GREET_TARGET");
-	std::istringstream fields(target ? target : "");
-	std::string field;
-	for (int at = 0; at <= i; at++)
-		if (!std::getline(fields, field, '|'))
-			return "";
-	return field;
+	const char *value = getenv(name);
+	return value ? value : "";
 }
 
 bool windows_run()
 {
-	return target_field(0) == "windows";
+	return setting("GREET_PLATFORM") == "windows";
 }
 
 std::string linux_dir()
 {
-	return windows_run() || target_field(1).empty() ? GREET_LINUX_DIR : target_field(1);
+	return setting("GREET_LINUX_DIR");
 }
 
 std::string linux_object()
 {
-	return linux_dir() == GREET_LINUX_DIR
-		       ? GREET_OBJECT
-		       : linux_dir() + "/CMakeFiles/greet.dir/test/main.cpp.o";
+	return setting("GREET_LINUX_OBJECT");
+}
+
+std::string linux_objdump()
+{
+	return setting("GREET_LINUX_OBJDUMP");
 }
 
 std::string windows_dir()
 {
-	return !windows_run() || target_field(1).empty() ? GREET_WINDOWS_DIR : target_field(1);
+	return setting("GREET_WINDOWS_DIR");
 }
 
 std::string runner()
 {
-	return target_field(2);
-}
-
-static std::string wineprefix()
-{
-	return !windows_run() || target_field(4).empty() ? GREET_WINEPREFIX : target_field(4);
+	return setting(windows_run() ? "GREET_WINE" : "GREET_LINUX_RUNNER");
 }
 
 std::string missing_platform()
@@ -187,19 +174,9 @@ std::string missing_platform()
 
 std::string missing_platform(bool windows)
 {
-	if (auto why = target_field(3); !why.empty())
-		return why;
-	if (!windows)
-		return "";
-	if (!GREET_WINDOWS_BUILT)
-		return "greet.exe was not built: mingw-w64 is not installed";
-	return missing_tool(GREET_WINE, "wine");
-}
-
-std::string missing_tool(const char *path, const char *name)
-{
-	if (!executable(path))
-		return std::string(name) + " is not installed";
+	const char *dir = windows ? "GREET_WINDOWS_DIR" : "GREET_LINUX_DIR";
+	if (setting(dir).empty())
+		return std::string(dir) + " is not set: ctest runs these cases for each target";
 	return "";
 }
 
@@ -223,10 +200,11 @@ Program program(const std::string &name, bool windows)
 			p.argv.insert(p.argv.begin(), runner());
 		return p;
 	}
-	p.argv = {runner().empty() ? GREET_WINE : runner(), windows_dir() + "/" + name + ".exe"};
-	p.env.push_back("WINEPREFIX=" + wineprefix());
+	const std::string prefix = setting("GREET_WINEPREFIX");
+	p.argv = {setting("GREET_WINE"), windows_dir() + "/" + name + ".exe"};
+	p.env.push_back("WINEPREFIX=" + prefix);
 	p.env.push_back("WINEDEBUG=-all");
-	p.env.push_back("HOME=" + wineprefix());
+	p.env.push_back("HOME=" + prefix);
 	p.windows = true;
 	return p;
 }
@@ -326,8 +304,17 @@ bool Child::wait_started(const std::string &name, ms limit) const
 
 std::string proc_file(pid_t pid, const char *file)
 {
-	std::ifstream f("/proc/" + std::to_string(pid) + "/" + file);
-	return {std::istreambuf_iterator<char>(f), {}};
+	// read(2), not a stream: a process that ends between the open and the read makes
+	// the read fail (ESRCH), which a stream would throw.
+	std::string s;
+	const int fd =
+		open(("/proc/" + std::to_string(pid) + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+	char buf[4096];
+	for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+		s.append(buf, size_t(n));
+	if (fd >= 0)
+		close(fd);
+	return s;
 }
 
 // The fields of /proc/PID/stat after the command name, which may itself hold spaces:

@@ -73,22 +73,23 @@ struct Program {
 	bool windows = false;
 };
 
-// "greet" or "greet-quick" for the target this test run is for (GREET_TARGET),
-// or for the one named.
+// "greet" or "greet-quick" for the target this test run is for, or for the platform
+// named.
 Program program(const std::string &name);
 Program program(const std::string &name, bool windows);
+// This run's target, as its environment names it (GREET_PLATFORM, GREET_LINUX_DIR and
+// the rest): whether it is a Windows one; the folder of its Linux or Windows
+// executables, and greet's object file there with the objdump that reads it; and the
+// command that runs its programs here (none where Linux runs them itself).
 bool windows_run();
-// This run's target: the folder of its Linux or Windows executables, greet's object file
-// there, and the command that runs its Linux programs here (none where they run natively).
 std::string linux_dir();
 std::string linux_object();
+std::string linux_objdump();
 std::string windows_dir();
 std::string runner();
-// Why this platform's executables cannot be run here, or nothing.
+// Why this platform's executables cannot be run: the run was not given them.
 std::string missing_platform();
 std::string missing_platform(bool windows);
-// Why a tool the tests run cannot be run here ("NAME is not installed"), or nothing.
-std::string missing_tool(const char *path, const char *name);
 // How long the first line may take to come: Wine is slow to start.
 ms start_limit();
 
@@ -140,13 +141,14 @@ testing::AssertionResult stays_idle(pid_t pid, ms over, long most);
 // A command's standard output; nothing for a command that cannot be run.
 std::string output_of(const std::vector<std::string> &argv);
 
-// Tests that skip themselves where this run's platform cannot be run here.
+// Tests that fail at once where this run was not given its target: ctest registers
+// each case only where it can run, so a case has nothing to skip.
 template <class Base> class On : public Base {
 protected:
 	void SetUp() override
 	{
 		if (auto why = missing_platform(); !why.empty())
-			GTEST_SKIP() << why;
+			FAIL() << why;
 	}
 };
 using Greet = On<testing::Test>;

@@ -23,10 +23,6 @@ std::string linux_exe(const char *name)
 
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 {
-	if (auto why = missing_tool(GREET_READELF, "readelf (binutils)"); !why.empty())
-		GTEST_SKIP() << why;
-	if (!GREET_STATIC)
-		GTEST_SKIP() << "this build links greet dynamically";
 	for (const char *name : {"greet", "greet-quick"}) {
 		const std::string exe = linux_exe(name);
 		const std::string headers = output_of({GREET_READELF, "-lW", exe});
@@ -40,10 +36,6 @@ TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
 
 TEST_F(Image, LinuxProgramIsHardened)
 {
-	for (auto [tool, name] : {std::pair{GREET_READELF, "readelf (binutils)"},
-				  std::pair{GREET_OBJDUMP, "objdump (binutils)"}})
-		if (auto why = missing_tool(tool, name); !why.empty())
-			GTEST_SKIP() << why;
 	const std::string elf = output_of({GREET_READELF, "-hldW", linux_exe("greet")});
 	ASSERT_NE(elf.find("LOAD"), std::string::npos) << "readelf failed";
 	EXPECT_TRUE(std::regex_search(elf, std::regex("Type: +DYN ")))
@@ -60,13 +52,17 @@ TEST_F(Image, LinuxProgramIsHardened)
 	// The program's own code, not the C library's: main puts the canary, which the C
 	// library set from the kernel's random bytes, in its frame. main never returns, so
 	// the check that would end it is never reached, and the binary has none. x86 reads
-	// the canary from thread storage (%fs:0x28, %gs:0x14 on i686), ARM from a global.
+	// the canary from thread storage (%fs:0x28, %gs:0x14 on i686), as do POWER (0x7010
+	// below r13) and s390x (40 bytes past the thread pointer, in access registers a0
+	// and a1); ARM reads it from a global. The target's own objdump disassembles it.
 	const std::string object = linux_object();
-	const std::string code = output_of({GREET_OBJDUMP, "-d", object}),
+	const std::string code = output_of({linux_objdump(), "-d", object}),
 			  symbols = output_of({GREET_READELF, "-sW", object});
 	ASSERT_NE(symbols.find(" main"), std::string::npos) << "readelf failed on " << object;
-	EXPECT_TRUE(code.find("%fs:0x28") != std::string::npos ||
-		    code.find("%gs:0x14") != std::string::npos ||
+	ASSERT_NE(code.find("<main>:"), std::string::npos) << "objdump failed on " << object;
+	const std::regex canary(
+		"%fs:0x28|%gs:0x14|-28688\\(r13\\)|ear\\s+%r1,%a0[^<]*,40\\(%r1\\)");
+	EXPECT_TRUE(std::regex_search(code, canary) ||
 		    symbols.find(" __stack_chk_guard") != std::string::npos)
 		<< "built without the stack protector";
 }
@@ -95,8 +91,6 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 // the five calls it makes and nothing else; nothing runs before it (no TLS callbacks).
 TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 {
-	if (auto why = missing_tool(GREET_OBJDUMP, "objdump (binutils)"); !why.empty())
-		GTEST_SKIP() << why;
 	for (const char *name : {"greet.exe", "greet-quick.exe"}) {
 		SCOPED_TRACE(name);
 		const std::string exe = windows_dir() + "/" + name;
@@ -145,8 +139,6 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 // the test driver asks the system's version API, under Wine.
 TEST_F(Image, WindowsProgramCarriesTheProjectsVersion)
 {
-	if (auto why = missing_tool(GREET_OBJDUMP, "objdump (binutils)"); !why.empty())
-		GTEST_SKIP() << why;
 	const std::string exe = windows_dir() + "/greet.exe";
 	const std::string dump = output_of({GREET_OBJDUMP, "-p", exe});
 	ASSERT_NE(dump.find("file format pei-"), std::string::npos) << dump;

@@ -1,27 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures cmake --install lays out the program, its man page and its license (and, for
-# the musl build, musl's, whose code the static program carries), with fixed modes, and
-# nothing that is only for tests.
+# Ensures cmake --install lays out what tests/installed.txt says, with fixed modes
+# whatever the umask, and nothing that is only for tests; and that the installed greet
+# greets.
 # usage: install.sh BUILD-DIR LIBC
 set -eu
 build=$1 libc=$2
+here=$(cd "$(dirname "$0")" && pwd)
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 (umask 002 && cmake --install "$build" --prefix "$dest/usr" >/dev/null)
-got=$(cd "$dest" && find usr -printf '%M %p\n' | sort -k2)
-musl=$([ "$libc" != musl ] || echo yes)
-want="drwxr-xr-x usr
-drwxr-xr-x usr/bin
--rwxr-xr-x usr/bin/greet
-drwxr-xr-x usr/share
-drwxr-xr-x usr/share/doc
-drwxr-xr-x usr/share/doc/greet
--rw-r--r-- usr/share/doc/greet/LICENSE${musl:+
--rw-r--r-- usr/share/doc/greet/LICENSE.musl}
-drwxr-xr-x usr/share/man
-drwxr-xr-x usr/share/man/man1
--rw-r--r-- usr/share/man/man1/greet.1.gz"
+got=$(cd "$dest" && find usr -printf '%M %p\n' | LC_ALL=C sort -k2)
+want=$(sh "$here/installed.sh" i usr | { [ "$libc" = musl ] && cat || grep -v LICENSE.musl; })
 [ "$got" = "$want" ] || { printf 'installed:\n%s\nwanted:\n%s\n' "$got" "$want"; exit 1; }
-# greet outlives its reader, so timeout is what ends it
-[ "$(timeout 2 "$dest/usr/bin/greet" | head -c 12)" = "Hello......" ]
+. "$here/first-line.sh"
+[ "$(first_line "$dest/usr/bin/greet")" = "Hello......" ] || { echo "the installed greet does not greet"; exit 1; }

@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Ensures the project's code passes one static check: format, tidy or cppcheck.
-# usage: lint.sh CHECK SOURCE-DIR BUILD-DIR
+# usage: lint.sh CHECK SOURCE-DIR BUILD-DIR QUICK-PAUSE-MS
 set -eu
-check=$1 src=$2 build=$3
+check=$1 src=$2 build=$3 quick_ms=$4
 cd "$src"
 files=$(find test tests bench -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 need() { command -v "$1" >/dev/null || { echo "$1 is not installed: skipped"; exit 77; }; }
@@ -40,7 +40,7 @@ cppcheck)
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 \
 		--enable=warning,style,performance,portability --library=googletest,posix,gnu \
 		--suppress=useStlAlgorithm --suppress=unusedStructMember:tests/behaviour.cpp \
-		-DGREET_QUICK_PAUSE_MS=200 -I tests test/main.cpp tests/*.cpp
+		-DGREET_QUICK_PAUSE_MS="$quick_ms" -I tests test/main.cpp tests/*.cpp
 	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability bench/*.c
 	cppcheck --quiet --error-exitcode=1 --std=c++17 \
 		--enable=warning,style,performance,portability -D_WIN32 test/main.cpp ;;

@@ -1,53 +1,137 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures a build folder does what its settings and sources say as they change, in a
-# clone of HEAD: CMake's own package target works on a fresh build; an edited LICENSE
-# and Windows README reach every package at the next build, with no configure by hand;
-# GREET_WINDOWS=OFF packs and registers nothing of Windows; and a GREET_LIBC set by
-# hand stays set when musl is installed later.
+# Ensures a build folder does what its sources and settings say as they change, in a
+# clone of HEAD: CMake's package and install targets build what they pack on a fresh
+# build; an edit to the program, the man page, LICENSE, the READMEs or project()'s
+# version and description reaches every package at the next build, with no configure
+# by hand; package_source packs the sources alone; the realtime test is outside a plain
+# ctest run; a compiler outside PATH builds; a build that must make every target fails
+# where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows,
+# and says nothing of it; a C library other than musl makes no package at all; and a
+# GREET_LIBC set by hand stays set when musl is installed later.
 # usage: rebuild.sh SOURCE-DIR
 set -eu
 src=$1
 commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
 [ -f /usr/lib/x86_64-linux-musl/rcrt1.o ] || { echo "musl is not installed, and packages are made of the musl build only: skipped"; exit 77; }
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/first-line.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
+quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
 git clone -q "$src" "$work/src" && git -C "$work/src" checkout -q "$commit"
-out=$work/out
-cmake -S "$work/src" -B "$out" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$out" >/dev/null
-cmake --build "$out" --target package >/dev/null || fail "the package target failed on a fresh build"
-ls "$out"/packages/greet-*.tar.gz >/dev/null 2>&1 || fail "the package target made no .tar.gz"
+s=$work/src out=$work/src/build
+machine=$(uname -m)
 
-cmake --build "$out" --target packages >/dev/null
-echo "Edited LICENSE." >>"$work/src/LICENSE"
-echo "Edited README." >>"$work/src/doc/README-Windows.txt"
-cmake --build "$out" --target packages >/dev/null
+# A fresh build folder, inside the source tree as the presets put it: the package and
+# install targets alone, with nothing built first.
+quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=OFF
+quiet cmake --build "$out" --target package || fail "the package target failed on a fresh build"
+tgz=$out/packages/greet-1.0.0-Linux-$machine.tar.gz
+top=greet-1.0.0-Linux-$machine
+tar -xzOf "$tgz" "$top/bin/greet" | cmp -s - "$out/greet" || fail "the package target packed another greet"
+quiet cmake --build "$out" --target install -- DESTDIR="$work/dest" || fail "the install target failed"
+[ -x "$work/dest/usr/local/bin/greet" ] || fail "the install target installed no greet"
+
+# package_source: the sources, not the build folder or .git, in one archive.
+rm -rf "$out/packages"
+quiet cmake --build "$out" --target package_source
+set -- "$out"/packages/greet-*
+[ $# -eq 1 ] || fail "package_source made $#: $*"
+! tar -tzf "$1" | grep -E '/(build|\.git)/' >/dev/null || fail "package_source packed $(tar -tzf "$1" | grep -cE '/(build|\.git)/') files of build/ or .git/"
+tar -tzf "$1" | grep -q '/test/main\.cpp$' || fail "package_source packed no test/main.cpp"
+
+# Edits to every source of a package, and a new version and description.
+quiet cmake --build "$out" --target packages
+sed -i 's/"Hello\.\.\.\.\.\.\\n"/"Edited......\\n"/' "$s/test/main.cpp"
+echo '.\" Edited page.' >>"$s/doc/greet.1"
+echo "Edited LICENSE." >>"$s/LICENSE"
+echo "Edited README." >>"$s/doc/README-Windows.txt"
+echo "Edited README." >>"$s/doc/README-Linux.txt"
+sed -i 's/^project(greet VERSION 1\.0\.0 /project(greet VERSION 2.3.4 /; s/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
+grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
+quiet cmake --build "$out" --target packages
 cd "$out/packages"
-tar -xzOf greet-*-Linux-"$(uname -m)".tar.gz --wildcards '*/share/doc/greet/LICENSE' | grep -q "^Edited LICENSE.$" ||
-	fail "the .tar.gz has the old LICENSE"
+top=greet-2.3.4-Linux-$machine
+[ -f "$top.tar.gz" ] || fail "no $top.tar.gz: $(ls)"
+tar -xzf "$top.tar.gz"
+[ "$(first_line "$top/bin/greet")" = "Edited......" ] || fail "the .tar.gz has the old program"
+gzip -dc "$top/share/man/man1/greet.1.gz" >page
+grep -q '^\.\\" Edited page\.$' page || fail "the .tar.gz has the old man page"
+grep -q '^\.TH GREET 1 [0-9-]* "greet 2\.3\.4"' page || fail "the man page is not of version 2.3.4"
+grep -q '^greet \\- edits the description$' page || fail "the man page has the old description"
+grep -q "^Edited LICENSE.$" "$top/share/doc/greet/LICENSE" || fail "the .tar.gz has the old LICENSE"
+head -n 1 "$top/README" | grep -q "^greet 2.3.4 for Linux" && grep -q "^Edited README.$" "$top/README" ||
+	fail "the .tar.gz has the old README"
 if command -v dpkg-deb >/dev/null; then
-	dpkg-deb --fsys-tarfile greet_*_"$(dpkg --print-architecture)".deb | tar -xO ./usr/share/doc/greet/copyright | grep -q "^ Edited LICENSE.$" ||
-		fail "the .deb's copyright has the old LICENSE"
+	deb=greet_2.3.4_$(dpkg --print-architecture).deb
+	[ -f "$deb" ] || fail "no $deb: $(ls)"
+	[ "$(dpkg-deb -f "$deb" Version)" = 2.3.4 ] || fail "$deb: Version $(dpkg-deb -f "$deb" Version)"
+	[ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "edits the description" ] ||
+		fail "$deb: the old description: $(dpkg-deb -f "$deb" Description | head -n 1)"
+	mkdir deb && dpkg-deb -x "$deb" deb
+	cmp -s deb/usr/bin/greet "$top/bin/greet" || fail "the .deb has the old program"
+	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
+	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
 fi
-if [ -f "$out/windows/greet.exe" ]; then
-	for txt in LICENSE.txt:LICENSE README.txt:README; do
-		cmake -E tar xf greet-*-win32.zip "${txt%%:*}"
-		grep -q "^Edited ${txt#*:}.$(printf '\r')\$" "${txt%%:*}" || fail "the .zip has the old ${txt%%:*}"
+for zip in greet-2.3.4-win*.zip; do
+	[ -f "$zip" ] || continue
+	mkdir "${zip%.zip}" && (cd "${zip%.zip}" && cmake -E tar xf "../$zip")
+	for txt in LICENSE:LICENSE README:README; do
+		grep -q "^Edited ${txt#*:}.$(printf '\r')\$" "${zip%.zip}/${txt%%:*}.txt" || fail "$zip has the old ${txt%%:*}.txt"
 	done
+	head -n 1 "${zip%.zip}/README.txt" | grep -q "^greet 2.3.4 for Windows" || fail "$zip's README is not of version 2.3.4"
+	# the version resource's strings are UTF-16
+	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edits the description" || fail "$zip: greet.exe has the old description"
+	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "ProductVersion2\.3\.4" || fail "$zip: greet.exe is not of version 2.3.4"
+	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edited\.\.\.\.\.\." || fail "$zip has the old greet.exe"
+done
+ls greet-1.0.0* >/dev/null 2>&1 && fail "packages of the old version are left: $(ls greet-1.0.0*)"
+cd "$work"
+
+# The realtime test waits 34 minutes: only ctest -C realtime runs it.
+quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=ON
+! ctest --test-dir "$out" -N | grep -q Realtime || fail "a plain ctest runs the realtime test"
+ctest --test-dir "$out" -N -C realtime -L realtime | grep -q Realtime || fail "ctest -C realtime does not run the realtime test"
+
+# A cross compiler given by its full path, outside PATH.
+if command -v aarch64-linux-gnu-g++ >/dev/null; then
+	mkdir "$work/opt"
+	printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
+	chmod +x "$work/opt/aarch64-linux-gnu-g++"
+	quiet cmake -S "$s" -B "$work/opt/build" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
+		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
+	quiet cmake --build "$work/opt/build" --target linux-aarch64 || fail "a compiler outside PATH does not build"
+	# A build that must make every target fails where one cannot be made.
+	if cmake -S "$s" -B "$work/opt/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
+		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/no-such-g++" >"$work/log" 2>&1; then
+		fail "GREET_EVERY_TARGET=ON configured without the compiler of linux-aarch64"
+	fi
+	grep -q "linux-aarch64 needs" "$work/log" || fail "GREET_EVERY_TARGET=ON failed without naming the target: $(cat "$work/log")"
 fi
 
-# Windows left out of a folder that had it: no .zip, no Windows case.
-cmake -S "$work/src" -B "$out" -DGREET_WINDOWS=OFF -DBUILD_TESTING=ON >/dev/null
-cmake --build "$out" --target packages >/dev/null
+# Windows left out of a folder that had it: no .zip, no Windows case, no word of it.
+quiet cmake -S "$s" -B "$out" -DGREET_WINDOWS=OFF
+quiet cmake --build "$out" --target packages
 ! ls "$out"/packages/*.zip >/dev/null 2>&1 || fail "GREET_WINDOWS=OFF still packs greet.exe"
 ! grep -q zip "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a .zip"
 ! ctest --test-dir "$out" -N | grep -q ' windows[.-]' || fail "GREET_WINDOWS=OFF still registers Windows cases"
+ctest --test-dir "$out" -R '^release\.packages$' >"$work/log" 2>&1 || fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
+! grep -qi "skipped\|mingw\|greet.exe" "$work/log" || fail "GREET_WINDOWS=OFF: release.packages says: $(cat "$work/log")"
+
+# Another C library in the same folder: no package, and the old ones gone.
+quiet cmake -S "$s" -B "$out" -DGREET_LIBC=glibc-static
+quiet cmake --build "$out"
+if cmake --build "$out" --target packages >"$work/log" 2>&1; then
+	fail "the packages target made packages of a greet linked against glibc-static"
+fi
+grep -q "packages are made of the musl build only" "$work/log" || fail "the packages target refused without the reason: $(cat "$work/log")"
+! ls "$out"/packages/greet* >/dev/null 2>&1 || fail "packages are left of another C library: $(ls "$out/packages")"
+cmake --build "$out" --target package >/dev/null 2>&1 && fail "the package target packed a greet linked against glibc-static"
 
 # GREET_LIBC set by hand, first where musl is missing, then where it is installed.
-cmake -S "$work/src" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
-	-DGREET_MUSL_DIR=/nonexistent -DGREET_LIBC=glibc-static >/dev/null
-cmake -S "$work/src" -B "$work/hand" -DGREET_MUSL_DIR=/usr/lib/x86_64-linux-musl -DGREET_LIBC=glibc-static >/dev/null
+quiet cmake -S "$s" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
+	-DGREET_MUSL_DIR=/nonexistent -DGREET_LIBC=glibc-static
+quiet cmake -S "$s" -B "$work/hand" -DGREET_MUSL_DIR=/usr/lib/x86_64-linux-musl -DGREET_LIBC=glibc-static
 grep -q '^GREET_LIBC:STRING=glibc-static$' "$work/hand/CMakeCache.txt" || fail "a hand-set GREET_LIBC was overridden"
-[ ! -f "$work/hand/package.conf" ] || fail "a hand-set GREET_LIBC=glibc-static builds for musl"

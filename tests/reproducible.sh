@@ -13,10 +13,11 @@ build() { # umask folder
 	umask "$1"
 	dir=$work/$2
 	git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit"
-	cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >/dev/null
+	cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure"
 	cmake --build "$dir/out" >/dev/null
 	# packages are made of the musl build only
-	[ ! -f "$dir/out/package.conf" ] || cmake --build "$dir/out" --target packages >/dev/null
+	! grep -q "no packages are made" "$dir.configure" || return 0
+	cmake --build "$dir/out" --target packages >/dev/null
 }
 build 022 one/greet &
 first=$!
@@ -25,15 +26,16 @@ second=$!
 wait $first && wait $second || { echo "a build failed"; exit 1; }
 a=$work/one/greet/out b=$work/second-build/elsewhere/out
 
-skipped=""
+# What the configure step says it could not build here.
+skipped=$(sed -n 's/^-- \(.* is not installed (.*)\): its cases are skipped$/\1/p' "$work/one/greet.configure" | tr '\n' ';')
 files=greet
-if [ -f "$a/package.conf" ]; then
+if ! grep -q "no packages are made" "$work/one/greet.configure"; then
 	set -- "$a"/packages/greet[-_]*
 	[ -e "$1" ] || { echo "no package was made"; exit 1; }
 	for p; do files="$files packages/${p##*/}"; done
 	files="$files packages/SHA256SUMS"
 else
-	skipped="$skipped; no packages: greet is not linked against musl"
+	skipped="$skipped no packages: greet is not linked against musl;"
 fi
 for dir in "$a"/*/; do
 	target=${dir%/}
@@ -42,11 +44,10 @@ for dir in "$a"/*/; do
 		[ ! -f "$a/$target/$exe" ] || files="$files $target/$exe"
 	done
 done
-[ -f "$a/windows/greet.exe" ] || skipped="$skipped; greet.exe was not built (mingw-w64 is not installed)"
 status=0
 for f in $files; do
 	cmp "$a/$f" "$b/$f" || status=1
 	echo "$(sha256sum <"$a/$f" | cut -c1-16) $f"
 done
-[ $status -ne 0 ] || [ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
+[ $status -ne 0 ] || [ -z "$skipped" ] || { echo "skipped: ${skipped%;}"; exit 77; }
 exit $status

@@ -173,8 +173,6 @@ TEST_F(Soak, ClosedStandardOutput)
 // it is stopped.
 TEST_F(Soak, MemcheckFindsNoError)
 {
-	if (auto why = missing_tool(GREET_VALGRIND, "valgrind"); !why.empty())
-		GTEST_SKIP() << why;
 	Pipe out;
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
 	Child c({{GREET_MEMCHECK}, {}}, {.in = in.get(),

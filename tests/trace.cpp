@@ -12,13 +12,18 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const Fd &log)
+std::vector<std::string> lines_of(const std::string &log)
 {
 	std::vector<std::string> lines;
-	std::istringstream in(contents(log));
+	std::istringstream in(log);
 	for (std::string line; std::getline(in, line);)
 		lines.push_back(line);
 	return lines;
+}
+
+std::vector<std::string> lines_of(const Fd &log)
+{
+	return lines_of(contents(log));
 }
 
 // A write of n bytes from the address given, in a log that shows addresses, not bytes:
@@ -191,40 +196,59 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
 
 } // namespace
 
-std::string missing_tracer()
-{
-	if (auto why = missing_platform(); !why.empty())
-		return why;
-	if (GREET_SANITIZED)
-		return "the sanitizers' runtime makes system calls of its own";
-	return windows_run() || !runner().empty() ? "" : missing_tool(GREET_STRACE, "strace");
-}
+// Under qemu, strace sees the host's side: each write, sleep or poll of the guest is
+// one host call of its own kind, made by qemu's main thread, which runs the guest;
+// strace without -f leaves qemu's other thread, which frees memory, alone. But before
+// the guest runs, the main thread opens and reads the image (openat, read, pread64),
+// and it shares locks with the other thread, now and then waiting for one in futex.
+// Those calls are not traced, so the trace cannot show whether the guest opens, reads
+// or waits on a futex (that standard input is left unread is checked by what stays in
+// it); it shows every write of the line and every sleep and poll. qemu has no log of
+// its own here, whose writes would be the first to take the fault.
+const char *const kQemuCalls = "execve,write,clock_nanosleep,nanosleep,ppoll,pselect6,"
+			       "rt_sigsuspend,epoll_pwait,readv,preadv,preadv2";
 
 std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 			const std::vector<std::string> &wrap, const std::string &inject)
 {
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
 	Program p = program(name);
-	Launch l{.in = in.get(), .out = out.get(), .err = log.get()};
+	const bool qemu = !windows_run() && !runner().empty();
+	// qemu's own log shows every call of the guest and none of qemu's start-up; strace
+	// on qemu is for a fault, which the host call then returns to the guest.
+	const bool strace = !windows_run() && (!qemu || !inject.empty());
+	// A file size limit holds for qemu's own writes too, and ends it with SIGXFSZ when
+	// its log reaches the limit: a pipe has none. It is read while the program runs, so
+	// that a full pipe cannot hold qemu up.
+	Pipe piped;
+	Launch l{.in = in.get(), .out = out.get(), .err = qemu ? piped.w.get() : log.get()};
 	if (windows_run()) {
 		std::replace(p.env.begin(), p.env.end(), std::string("WINEDEBUG=-all"),
 			     std::string("WINEDEBUG=+relay"));
-	} else if (!runner().empty()) {
-		p.argv.insert(p.argv.begin() + 1, "-strace"); // strace would see only qemu itself
+	} else if (!strace) {
+		p.argv.insert(p.argv.begin() + 1, "-strace");
 	} else {
 		l.prefix = {GREET_STRACE, "-qq", "-e", "signal=none"};
+		if (qemu)
+			l.prefix.insert(l.prefix.end(), {"-e", std::string("trace=") + kQemuCalls});
 		if (!inject.empty())
 			l.prefix.insert(l.prefix.end(), {"-e", "inject=" + inject});
 	}
 	l.prefix.insert(l.prefix.end(), wrap.begin(), wrap.end());
 	Child c(p, l);
+	piped.w.reset();
 	if (!windows_run()) {
-		std::this_thread::sleep_for(run_for);
+		std::string logged;
+		if (qemu)
+			logged = read_bytes(piped.r, size_t(1) << 24, run_for);
+		else
+			std::this_thread::sleep_for(run_for);
 		// strace ends by the signal that ends its program
-		if (pid_t traced = runner().empty() ? child_of(c.pid(), 5s) : c.pid(); traced > 0)
+		if (pid_t traced = strace ? child_of(c.pid(), 5s) : c.pid(); traced > 0)
 			kill(traced, SIGKILL);
 		c.wait_exit(5s);
-		return runner().empty() ? from_strace(lines_of(log)) : from_qemu(lines_of(log));
+		const auto lines = qemu ? lines_of(logged + read_ready(piped.r)) : lines_of(log);
+		return strace ? from_strace(lines) : from_qemu(lines);
 	}
 	// Wine's start-up is slow and its relay log long: time the run from the program's
 	// first call.

@@ -21,12 +21,10 @@ struct Step {
 	std::string call; // as the tracer wrote it
 };
 
-// Why the program cannot be traced here, or nothing.
-std::string missing_tracer();
-
 // Runs the program with standard output on out, and standard input and error on
 // /dev/null, for run_for after it has started; then kills it and returns its steps.
 // wrap is a command that runs the program, such as prlimit; inject, a fault that
-// strace makes its system calls return (Linux only).
+// strace makes its system calls return (Linux only; under qemu, strace then traces
+// qemu, and sees less of the program: see kQemuCalls in trace.cpp).
 std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 			const std::vector<std::string> &wrap = {}, const std::string &inject = "");

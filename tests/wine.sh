@@ -6,13 +6,13 @@
 action=$1 wine=$2 wineserver=$3
 export WINEPREFIX="$4" WINEARCH="$5" WINEDEBUG=-all
 if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
-	echo "wine is not installed: the Windows tests are skipped"
-	exit 77
+	echo "wine is not installed"
+	exit 1
 fi
 case $action in
 # A server that stays up keeps the prefix's own processes running between tests, so
 # that each test's program starts alone: a traced one is then the only one traced.
 # Those processes outlive this script, so they must not hold on to its output.
-start) "$wineserver" -p </dev/null >/dev/null 2>&1; timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ;;
+start) mkdir -p "${WINEPREFIX%/*}"; "$wineserver" -p </dev/null >/dev/null 2>&1; timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
 esac
