@@ -17,7 +17,8 @@ umask 022
 if [ "$mode" = sums ]; then
 	cd "$(dirname "$1")"
 	for p in greet[-_]*; do
-		case " $* " in *"/$p "*) ;; *) rm -f "$p" ;; esac
+		[ -f "$p" ] || continue
+		case " $* " in *"/$p "*) ;; *) rm "$p" ;; esac
 	done
 	for p; do echo "${p##*/}"; done | LC_ALL=C sort | xargs sha256sum >SHA256SUMS
 	exit

@@ -52,10 +52,11 @@ echo "Edited README." >>"$s/doc/README-Linux.txt"
 sed -i 's/^project(greet VERSION 1\.0\.0 /project(greet VERSION 2.3.4 /; s/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
 grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
 quiet cmake --build "$out" --target packages
-cd "$out/packages"
+p=$out/packages
+mkdir "$work/look" && cd "$work/look"
 top=greet-2.3.4-Linux-$machine
-[ -f "$top.tar.gz" ] || fail "no $top.tar.gz: $(ls)"
-tar -xzf "$top.tar.gz"
+[ -f "$p/$top.tar.gz" ] || fail "no $top.tar.gz: $(ls "$p")"
+tar -xzf "$p/$top.tar.gz"
 [ "$(first_line "$top/bin/greet")" = "Edited......" ] || fail "the .tar.gz has the old program"
 gzip -dc "$top/share/man/man1/greet.1.gz" >page
 grep -q '^\.\\" Edited page\.$' page || fail "the .tar.gz has the old man page"
@@ -65,8 +66,8 @@ grep -q "^Edited LICENSE.$" "$top/share/doc/greet/LICENSE" || fail "the .tar.gz 
 head -n 1 "$top/README" | grep -q "^greet 2.3.4 for Linux" && grep -q "^Edited README.$" "$top/README" ||
 	fail "the .tar.gz has the old README"
 if command -v dpkg-deb >/dev/null; then
-	deb=greet_2.3.4_$(dpkg --print-architecture).deb
-	[ -f "$deb" ] || fail "no $deb: $(ls)"
+	deb=$p/greet_2.3.4_$(dpkg --print-architecture).deb
+	[ -f "$deb" ] || fail "no $deb: $(ls "$p")"
 	[ "$(dpkg-deb -f "$deb" Version)" = 2.3.4 ] || fail "$deb: Version $(dpkg-deb -f "$deb" Version)"
 	[ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "edits the description" ] ||
 		fail "$deb: the old description: $(dpkg-deb -f "$deb" Description | head -n 1)"
@@ -75,9 +76,10 @@ if command -v dpkg-deb >/dev/null; then
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
 fi
-for zip in greet-2.3.4-win*.zip; do
-	[ -f "$zip" ] || continue
-	mkdir "${zip%.zip}" && (cd "${zip%.zip}" && cmake -E tar xf "../$zip")
+for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip; do
+	target=${zip%%:*} zip=${zip#*:}
+	[ -f "$p/$zip" ] || { [ ! -f "$out/$target/greet.exe" ] || fail "no $zip: $(ls "$p")"; continue; }
+	mkdir "${zip%.zip}" && (cd "${zip%.zip}" && cmake -E tar xf "$p/$zip")
 	for txt in LICENSE:LICENSE README:README; do
 		grep -q "^Edited ${txt#*:}.$(printf '\r')\$" "${zip%.zip}/${txt%%:*}.txt" || fail "$zip has the old ${txt%%:*}.txt"
 	done
@@ -87,7 +89,7 @@ for zip in greet-2.3.4-win*.zip; do
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "ProductVersion2\.3\.4" || fail "$zip: greet.exe is not of version 2.3.4"
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edited\.\.\.\.\.\." || fail "$zip has the old greet.exe"
 done
-ls greet-1.0.0* >/dev/null 2>&1 && fail "packages of the old version are left: $(ls greet-1.0.0*)"
+! ls "$p"/greet-1.0.0* "$p"/greet_1.0.0* >/dev/null 2>&1 || fail "packages of the old version are left: $(ls "$p")"
 cd "$work"
 
 # The realtime test waits 34 minutes: only ctest -C realtime runs it.
