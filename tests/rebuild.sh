@@ -114,12 +114,13 @@ if command -v aarch64-linux-gnu-g++ >/dev/null; then
 fi
 
 # Windows left out of a folder that had it: no .zip, no Windows case, no word of it.
+git -C "$s" checkout -q test/main.cpp # the packages' checks want the greeting
 quiet cmake -S "$s" -B "$out" -DGREET_WINDOWS=OFF
 quiet cmake --build "$out" --target packages
 ! ls "$out"/packages/*.zip >/dev/null 2>&1 || fail "GREET_WINDOWS=OFF still packs greet.exe"
 ! grep -q zip "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a .zip"
 ! ctest --test-dir "$out" -N | grep -q ' windows[.-]' || fail "GREET_WINDOWS=OFF still registers Windows cases"
-ctest --test-dir "$out" -R '^release\.packages$' >"$work/log" 2>&1 || fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
+ctest --test-dir "$out" -R '^release\.packages$' --output-on-failure >"$work/log" 2>&1 || fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
 ! grep -qi "skipped\|mingw\|greet.exe" "$work/log" || fail "GREET_WINDOWS=OFF: release.packages says: $(cat "$work/log")"
 
 # Another C library in the same folder: no package, and the old ones gone.
