@@ -67,6 +67,9 @@ if(NOT greet_libc STREQUAL musl)
   set(why "greet is linked against ${greet_libc}, and packages are made of the musl build only")
   message(STATUS "${why}: no packages are made")
   set(GREET_NO_PACKAGES "no packages: ${why}")
+  # CMake keeps a package target wherever it finds CPack's configuration, even one that
+  # an earlier configure of this folder left.
+  file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   if(NOT CMAKE_CROSSCOMPILING)
     add_custom_target(packages VERBATIM
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages
