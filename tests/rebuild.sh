@@ -21,6 +21,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
 git clone -q "$src" "$work/src" && git -C "$work/src" checkout -q "$commit"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 s=$work/src out=$work/src/build
 machine=$(uname -m)
 
