@@ -22,15 +22,16 @@ tidy)
 		skipped="$skipped; the tests were not built (no GoogleTest): they are not checked"
 	fi
 	echo $sources | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
-	if command -v i686-w64-mingw32-g++ >/dev/null; then
-		# the cross compiler's own include folders: the C++ library's, then Windows'
+	if [ -f "$build/windows/compile_commands.json" ]; then
+		# the Windows side of the program as its own build compiles it
+		clang-tidy --quiet -p "$build/windows" test/main.cpp
+		# the driver with the cross compiler's own include folders: the C++ library's,
+		# then Windows'
 		mingw=$(i686-w64-mingw32-g++ -E -v -x c++ /dev/null 2>&1 >/dev/null |
 			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
-		clang-tidy --quiet test/main.cpp -- -std=c++17 --target=i686-w64-mingw32 \
-			-nostdinc $mingw -fno-exceptions -fno-rtti
 		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
 	else
-		skipped="$skipped; mingw-w64 is not installed: the Windows side is not checked"
+		skipped="$skipped; greet.exe is not built here: the Windows side is not checked"
 	fi
 	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;
 cppcheck)
