@@ -10,8 +10,14 @@
 # of the last commit (SOURCE_DATE_EPOCH, unless it is set already) and modes do not
 # depend on the umask, so the same commit gives the same bytes.
 set -eu
-mode=$1
-shift
+mode=${1:-}
+case $mode in
+cpack | deb | sums) shift ;;
+*)
+	echo "usage: package.sh cpack|deb|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
+	exit 2
+	;;
+esac
 umask 022
 
 if [ "$mode" = sums ]; then

@@ -95,17 +95,20 @@ cd "$work"
 
 # The realtime test waits 34 minutes: only ctest -C realtime runs it.
 quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=ON
+quiet cmake --build "$out" # GoogleTest's cases are listed once built
 ! ctest --test-dir "$out" -N | grep -q Realtime || fail "a plain ctest runs the realtime test"
 ctest --test-dir "$out" -N -C realtime -L realtime | grep -q Realtime || fail "ctest -C realtime does not run the realtime test"
 
 # A cross compiler given by its full path, outside PATH.
 if command -v aarch64-linux-gnu-g++ >/dev/null; then
 	mkdir "$work/opt"
-	printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
+	# it leaves a mark, since the one on PATH would build as well
+	printf '#!/bin/sh\necho >>"%s"\nexec %s "$@"\n' "$work/opt/used" "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
 	chmod +x "$work/opt/aarch64-linux-gnu-g++"
 	quiet cmake -S "$s" -B "$work/opt/build" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
 		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
 	quiet cmake --build "$work/opt/build" --target linux-aarch64 || fail "a compiler outside PATH does not build"
+	[ -s "$work/opt/used" ] || fail "the compiler given outside PATH was not used: the one on PATH was"
 	# A build that must make every target fails where one cannot be made.
 	if cmake -S "$s" -B "$work/opt/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
 		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/no-such-g++" >"$work/log" 2>&1; then
@@ -116,12 +119,12 @@ fi
 
 # Windows left out of a folder that had it: no .zip, no Windows case, no word of it.
 git -C "$s" checkout -q test/main.cpp # the packages' checks want the greeting
-quiet cmake -S "$s" -B "$out" -DGREET_WINDOWS=OFF
+quiet cmake -S "$s" -B "$out" -DGREET_WINDOWS=OFF -DBUILD_TESTING=ON
 quiet cmake --build "$out" --target packages
 ! ls "$out"/packages/*.zip >/dev/null 2>&1 || fail "GREET_WINDOWS=OFF still packs greet.exe"
 ! grep -q zip "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a .zip"
 ! ctest --test-dir "$out" -N | grep -q ' windows[.-]' || fail "GREET_WINDOWS=OFF still registers Windows cases"
-ctest --test-dir "$out" -R '^release\.packages$' --output-on-failure >"$work/log" 2>&1 || fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
+ctest --test-dir "$out" -R '^release\.packages$' --no-tests=error --output-on-failure >"$work/log" 2>&1 || fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
 ! grep -qi "skipped\|mingw\|greet.exe" "$work/log" || fail "GREET_WINDOWS=OFF: release.packages says: $(cat "$work/log")"
 
 # Another C library in the same folder: no package, and the old ones gone.
