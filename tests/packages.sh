@@ -72,6 +72,8 @@ check_deb() { # DEB RUNNER
 	[ "${deb##*/}" = "greet_${version}_$arch.deb" ] || fail "$deb: Architecture $arch, Version $(dpkg-deb -f "$deb" Version)"
 	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: wrong Version"
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
+	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
+	elf_is "$work/greet" "$arch" || fail "$deb: its greet is not a program for $arch: $(readelf -h "$work/greet")"
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
 		fail "$deb: Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not that of musl-dev:$arch, '$built_using'"
@@ -80,7 +82,6 @@ check_deb() { # DEB RUNNER
 	: >"$root/var/lib/dpkg/status"
 	dpkg="dpkg --root=$root --force-not-root --force-script-chrootless --force-architecture"
 	$dpkg -i "$deb" >/dev/null 2>&1 || $dpkg -i "$deb" # the foreign architecture is forced
-	elf_is "$root/usr/bin/greet" "$arch" || fail "$deb: its greet is not a program for $arch: $(readelf -h "$root/usr/bin/greet")"
 	copyright=$(cat "$root/usr/share/doc/greet/copyright")
 	credit=$(sed -e 's/^$/./' -e 's/^/ /' "$notice")
 	case $copyright in
