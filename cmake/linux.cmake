@@ -19,7 +19,11 @@ set(GREET_LIBC "" CACHE STRING
 set_property(CACHE GREET_LIBC PROPERTY STRINGS "" musl glibc-static glibc)
 # Left empty, the choice is made at every configure: a folder first configured without
 # musl takes it up once musl is installed.
-if(GREET_LIBC)
+if(GREET_LIBC AND NOT GREET_LIBC MATCHES "^(musl|glibc-static|glibc)$")
+  message(FATAL_ERROR "GREET_LIBC is ${GREET_LIBC}: it is musl, glibc-static, glibc or empty")
+elseif(GREET_LIBC STREQUAL musl AND NOT EXISTS ${GREET_MUSL_DIR}/rcrt1.o)
+  message(FATAL_ERROR "GREET_LIBC is musl, but ${GREET_MUSL_DIR} holds no musl (musl-dev)")
+elseif(GREET_LIBC)
   set(greet_libc ${GREET_LIBC})
 elseif(EXISTS ${GREET_MUSL_DIR}/rcrt1.o)
   set(greet_libc musl)

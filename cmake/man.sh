@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Dates the man page by the last commit, as the packages are, and gzips it as Debian
+# Dates the man page by the sources (epoch.sh), as the packages are, and gzips it as Debian
 # ships it (gzip -9n keeps no name or time); neither file is touched where nothing
 # changed, so that nothing that packs them is made again for nothing.
 # usage: man.sh SOURCE-DIR PAGE.in PAGE (PAGE.gz beside it)
 set -eu
 src=$1 in=$2 page=$3
-: "${SOURCE_DATE_EPOCH:=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 0)}"
-sed "s/@GREET_DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)/" "$in" >"$page.new"
+epoch=$(sh "$src/cmake/epoch.sh" "$src")
+sed "s/@GREET_DATE@/$(date -u -d "@$epoch" +%Y-%m-%d)/" "$in" >"$page.new"
 if cmp -s "$page.new" "$page" && [ -f "$page.gz" ]; then
 	rm "$page.new"
 else

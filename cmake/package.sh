@@ -7,8 +7,8 @@
 #                           package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
 # SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE. File times are those
-# of the last commit (SOURCE_DATE_EPOCH, unless it is set already) and modes do not
-# depend on the umask, so the same commit gives the same bytes.
+# of the sources (epoch.sh: the last commit's) and modes do not depend on the umask, so
+# the same commit gives the same bytes.
 set -eu
 mode=${1:-}
 case $mode in
@@ -30,7 +30,7 @@ if [ "$mode" = sums ]; then
 	exit
 fi
 
-: "${SOURCE_DATE_EPOCH:=$(git -C "$SOURCE" log -1 --format=%ct 2>/dev/null || echo 0)}"
+SOURCE_DATE_EPOCH=$(sh "$SOURCE/cmake/epoch.sh" "$SOURCE")
 export SOURCE_DATE_EPOCH
 file=$1
 mkdir -p "$(dirname "$file")"

@@ -9,11 +9,17 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)
+set(CPACK_GREET_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# package_source: the sources as git has them, without .git or a build folder in them.
 set(CPACK_SOURCE_GENERATOR TGZ)
-string(REPLACE "." "\\\\." binary_dir "${PROJECT_BINARY_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${binary_dir}/" "/\\\\.git/" "/build/")
+set(ignored "")
+foreach(dir ${PROJECT_SOURCE_DIR}/.git ${PROJECT_SOURCE_DIR}/build ${PROJECT_BINARY_DIR})
+  string(REGEX REPLACE "([][.+*?^$(){}|\\\\])" "\\\\\\\\\\1" dir "${dir}")
+  list(APPEND ignored "^${dir}/")
+endforeach()
+set(CPACK_SOURCE_IGNORE_FILES ${ignored})
 
 # The name CPack gives a target's package: Linux-PROCESSOR, or win32 and win64.
 function(greet_package_system system processor out)
@@ -67,8 +73,9 @@ if(NOT greet_libc STREQUAL musl)
   set(why "greet is linked against ${greet_libc}, and packages are made of the musl build only")
   message(STATUS "${why}: no packages are made")
   set(GREET_NO_PACKAGES "no packages: ${why}")
-  # CMake keeps a package target wherever it finds CPack's configuration, even one that
-  # an earlier configure of this folder left.
+  # The sources may still be packed; but CMake keeps a package target wherever it finds
+  # CPack's configuration of a build.
+  include(CPack)
   file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   if(NOT CMAKE_CROSSCOMPILING)
     add_custom_target(packages VERBATIM

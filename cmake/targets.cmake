@@ -49,7 +49,7 @@ greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC n
 # Wine's 64-bit loader runs it as itself.
 greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x86_64 LIBC none
   RUNNER /usr/lib/wine/wine64 WINEARCH win64
-  NEEDS g++-mingw-w64-x86-64 wine64
+  NEEDS g++-mingw-w64-x86-64 wine64 wine
   CANNOT "*ctrl_break_*" "${wine8}")
 
 # Run as a script (cmake -P cmake/targets.cmake packages|readme), it prints the Debian

@@ -25,14 +25,13 @@ tidy)
 	if [ -f "$build/windows/compile_commands.json" ]; then
 		# the Windows side of the program as its own build compiles it
 		clang-tidy --quiet -p "$build/windows" test/main.cpp
-		# the driver with the cross compiler's own include folders: the C++ library's,
-		# then Windows'
-		mingw=$(i686-w64-mingw32-g++ -E -v -x c++ /dev/null 2>&1 >/dev/null |
+		# the driver with the cross compiler's own include folders, the C++ library's
+		# then Windows', which clang does not find by itself
+		cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/windows/CMakeCache.txt")
+		mingw=$("$cxx" -E -v -x c++ /dev/null 2>&1 >/dev/null |
 			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
 		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
-	else
-		skipped="$skipped; greet.exe is not built here: the Windows side is not checked"
-	fi
+	fi # else no Windows target is built: GREET_WINDOWS is OFF, or a placeholder says why
 	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;
 cppcheck)
 	need cppcheck

@@ -72,8 +72,12 @@ check_deb() { # DEB RUNNER
 	[ "${deb##*/}" = "greet_${version}_$arch.deb" ] || fail "$deb: Architecture $arch, Version $(dpkg-deb -f "$deb" Version)"
 	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: wrong Version"
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
-	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
-	elf_is "$work/greet" "$arch" || fail "$deb: its greet is not a program for $arch: $(readelf -h "$work/greet")"
+	if command -v dpkg-architecture >/dev/null && command -v readelf >/dev/null; then
+		dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
+		elf_is "$work/greet" "$arch" || fail "$deb: its greet is not a program for $arch: $(readelf -h "$work/greet")"
+	else
+		skip "dpkg-architecture (dpkg-dev) or readelf (binutils) is not installed: no .deb's program is checked against its Architecture"
+	fi
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
 		fail "$deb: Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not that of musl-dev:$arch, '$built_using'"
@@ -139,4 +143,4 @@ cd "$(dirname "$sums")"
 [ "$(awk '{ print $2 }' SHA256SUMS | sort | tr '\n' ' ')" = "$(echo $names | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
 	fail "SHA256SUMS does not list every package: $(cat SHA256SUMS)"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match the packages"
-[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
+[ -z "$skipped" ] || { echo "skipped: $(echo "${skipped#; }" | sed "s/; /\n/g" | sort -u | paste -sd ";" -)"; exit 77; }

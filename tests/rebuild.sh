@@ -8,38 +8,49 @@
 # ctest run; a compiler outside PATH builds; a build that must make every target fails
 # where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows,
 # and says nothing of it; a C library other than musl makes no package at all; and a
-# GREET_LIBC set by hand stays set when musl is installed later.
+# GREET_LIBC set by hand stays set when musl is installed later. What cannot be
+# tried here is named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR
 set -eu
 src=$1
 commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
-[ -f /usr/lib/x86_64-linux-musl/rcrt1.o ] || { echo "musl is not installed, and packages are made of the musl build only: skipped"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
+skipped=""
+skip() { skipped="$skipped; $*"; }
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
 git clone -q "$src" "$work/src" && git -C "$work/src" checkout -q "$commit"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 s=$work/src out=$work/src/build
 machine=$(uname -m)
+version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$s/CMakeLists.txt")
 
 # A fresh build folder, inside the source tree as the presets put it: the package and
 # install targets alone, with nothing built first.
 quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=OFF
+if grep -q "no packages are made" "$work/log"; then
+	echo "packages are made of the musl build only, and this one is not: skipped"
+	exit 77
+fi
+grep -q "GoogleTest is not installed" "$work/log" && gtest="" || gtest=yes
 quiet cmake --build "$out" --target package || fail "the package target failed on a fresh build"
-tgz=$out/packages/greet-1.0.0-Linux-$machine.tar.gz
-top=greet-1.0.0-Linux-$machine
+tgz=$out/greet-$version-Linux-$machine.tar.gz
+top=greet-$version-Linux-$machine
 tar -xzOf "$tgz" "$top/bin/greet" | cmp -s - "$out/greet" || fail "the package target packed another greet"
 quiet cmake --build "$out" --target install -- DESTDIR="$work/dest" || fail "the install target failed"
 [ -x "$work/dest/usr/local/bin/greet" ] || fail "the install target installed no greet"
 
-# package_source: the sources, not the build folder or .git, in one archive.
-rm -rf "$out/packages"
+# package_source: the sources, not the build folder or .git, in one archive, dated by
+# the commit, and kept beside the packages that packages makes.
 quiet cmake --build "$out" --target package_source
-set -- "$out"/packages/greet-*
+set -- "$out"/greet-*-Source*
 [ $# -eq 1 ] || fail "package_source made $#: $*"
+dated=$(date -u -d "@$(git -C "$s" log -1 --format=%ct)" '+%Y-%m-%d %H:%M:%S')
+[ "$(TZ=UTC0 tar --full-time -tvzf "$1" | awk '{ print $4, $5 }' | sort -u)" = "$dated" ] ||
+	fail "package_source is not dated by the commit, $dated: $(TZ=UTC0 tar --full-time -tvzf "$1" | head -n 3)"
 ! tar -tzf "$1" | grep -E '/(build|\.git)/' >/dev/null || fail "package_source packed $(tar -tzf "$1" | grep -cE '/(build|\.git)/') files of build/ or .git/"
 tar -tzf "$1" | grep -q '/test/main\.cpp$' || fail "package_source packed no test/main.cpp"
 
@@ -50,7 +61,8 @@ echo '.\" Edited page.' >>"$s/doc/greet.1"
 echo "Edited LICENSE." >>"$s/LICENSE"
 echo "Edited README." >>"$s/doc/README-Windows.txt"
 echo "Edited README." >>"$s/doc/README-Linux.txt"
-sed -i 's/^project(greet VERSION 1\.0\.0 /project(greet VERSION 2.3.4 /; s/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
+sed -i "s/^project(greet VERSION $version /project(greet VERSION 2.3.4 /" "$s/CMakeLists.txt"
+sed -i 's/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
 grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
 quiet cmake --build "$out" --target packages
 p=$out/packages
@@ -66,7 +78,9 @@ grep -q '^greet \\- edits the description$' page || fail "the man page has the o
 grep -q "^Edited LICENSE.$" "$top/share/doc/greet/LICENSE" || fail "the .tar.gz has the old LICENSE"
 head -n 1 "$top/README" | grep -q "^greet 2.3.4 for Linux" && grep -q "^Edited README.$" "$top/README" ||
 	fail "the .tar.gz has the old README"
-if command -v dpkg-deb >/dev/null; then
+if ! command -v dpkg-deb >/dev/null; then
+	skip "dpkg-deb is not installed: no .deb is checked"
+else
 	deb=$p/greet_2.3.4_$(dpkg --print-architecture).deb
 	[ -f "$deb" ] || fail "no $deb: $(ls "$p")"
 	[ "$(dpkg-deb -f "$deb" Version)" = 2.3.4 ] || fail "$deb: Version $(dpkg-deb -f "$deb" Version)"
@@ -79,7 +93,11 @@ if command -v dpkg-deb >/dev/null; then
 fi
 for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip; do
 	target=${zip%%:*} zip=${zip#*:}
-	[ -f "$p/$zip" ] || { [ ! -f "$out/$target/greet.exe" ] || fail "no $zip: $(ls "$p")"; continue; }
+	if [ ! -f "$out/$target/greet.exe" ]; then
+		skip "$target is not built here: no $zip is checked"
+		continue
+	fi
+	[ -f "$p/$zip" ] || fail "no $zip: $(ls "$p")"
 	mkdir "${zip%.zip}" && (cd "${zip%.zip}" && cmake -E tar xf "$p/$zip")
 	for txt in LICENSE:LICENSE README:README; do
 		grep -q "^Edited ${txt#*:}.$(printf '\r')\$" "${zip%.zip}/${txt%%:*}.txt" || fail "$zip has the old ${txt%%:*}.txt"
@@ -90,17 +108,31 @@ for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip; d
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "ProductVersion2\.3\.4" || fail "$zip: greet.exe is not of version 2.3.4"
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edited\.\.\.\.\.\." || fail "$zip has the old greet.exe"
 done
-! ls "$p"/greet-1.0.0* "$p"/greet_1.0.0* >/dev/null 2>&1 || fail "packages of the old version are left: $(ls "$p")"
+! ls "$p"/greet-"$version"* "$p"/greet_"$version"* >/dev/null 2>&1 || fail "packages of the old version are left: $(ls "$p")"
+[ -f "$out/greet-$version-Source.tar.gz" ] || fail "packages removed the source package"
 cd "$work"
 
 # The realtime test waits 34 minutes: only ctest -C realtime runs it.
 quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=ON
 quiet cmake --build "$out" # GoogleTest's cases are listed once built
-! ctest --test-dir "$out" -N | grep -q Realtime || fail "a plain ctest runs the realtime test"
-ctest --test-dir "$out" -N -C realtime -L realtime | grep -q Realtime || fail "ctest -C realtime does not run the realtime test"
+if [ -n "$gtest" ]; then
+	! ctest --test-dir "$out" -N | grep -q Realtime || fail "a plain ctest runs the realtime test"
+	ctest --test-dir "$out" -N -C realtime -L realtime | grep -q Realtime || fail "ctest -C realtime does not run the realtime test"
+else
+	skip "GoogleTest is not installed: the realtime test's registration is not checked"
+fi
+
+# A build that must make every target fails where one cannot be made.
+if cmake -S "$s" -B "$work/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
+	"-DGREET_aarch64-linux-gnu_CXX=$work/no-such-g++" >"$work/log" 2>&1; then
+	fail "GREET_EVERY_TARGET=ON configured without the compiler of linux-aarch64"
+fi
+grep -q "linux-aarch64 needs" "$work/log" || fail "GREET_EVERY_TARGET=ON failed without naming the target: $(cat "$work/log")"
 
 # A cross compiler given by its full path, outside PATH.
-if command -v aarch64-linux-gnu-g++ >/dev/null; then
+if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
+	skip "aarch64-linux-gnu-g++ is not installed: a compiler outside PATH is not tried"
+else
 	mkdir "$work/opt"
 	# it leaves a mark, since the one on PATH would build as well
 	printf '#!/bin/sh\necho >>"%s"\nexec %s "$@"\n' "$work/opt/used" "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
@@ -109,12 +141,6 @@ if command -v aarch64-linux-gnu-g++ >/dev/null; then
 		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
 	quiet cmake --build "$work/opt/build" --target linux-aarch64 || fail "a compiler outside PATH does not build"
 	[ -s "$work/opt/used" ] || fail "the compiler given outside PATH was not used: the one on PATH was"
-	# A build that must make every target fails where one cannot be made.
-	if cmake -S "$s" -B "$work/opt/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
-		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/no-such-g++" >"$work/log" 2>&1; then
-		fail "GREET_EVERY_TARGET=ON configured without the compiler of linux-aarch64"
-	fi
-	grep -q "linux-aarch64 needs" "$work/log" || fail "GREET_EVERY_TARGET=ON failed without naming the target: $(cat "$work/log")"
 fi
 
 # Windows left out of a folder that had it: no .zip, no Windows case, no word of it.
@@ -124,8 +150,11 @@ quiet cmake --build "$out" --target packages
 ! ls "$out"/packages/*.zip >/dev/null 2>&1 || fail "GREET_WINDOWS=OFF still packs greet.exe"
 ! grep -q zip "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a .zip"
 ! ctest --test-dir "$out" -N | grep -q ' windows[.-]' || fail "GREET_WINDOWS=OFF still registers Windows cases"
-ctest --test-dir "$out" -R '^release\.packages$' --no-tests=error --output-on-failure >"$work/log" 2>&1 || fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
-! grep -qi "skipped\|mingw\|greet.exe" "$work/log" || fail "GREET_WINDOWS=OFF: release.packages says: $(cat "$work/log")"
+if [ -n "$gtest" ]; then
+	ctest --test-dir "$out" -R '^release\.packages$' --no-tests=error --output-on-failure >"$work/log" 2>&1 ||
+		fail "release.packages failed with GREET_WINDOWS=OFF: $(cat "$work/log")"
+	! grep -qi "skipped\|mingw\|greet.exe" "$work/log" || fail "GREET_WINDOWS=OFF: release.packages says: $(cat "$work/log")"
+fi
 
 # Another C library in the same folder: no package, and the old ones gone.
 quiet cmake -S "$s" -B "$out" -DGREET_LIBC=glibc-static
@@ -140,5 +169,7 @@ cmake --build "$out" --target package >/dev/null 2>&1 && fail "the package targe
 # GREET_LIBC set by hand, first where musl is missing, then where it is installed.
 quiet cmake -S "$s" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
 	-DGREET_MUSL_DIR=/nonexistent -DGREET_LIBC=glibc-static
-quiet cmake -S "$s" -B "$work/hand" -DGREET_MUSL_DIR=/usr/lib/x86_64-linux-musl -DGREET_LIBC=glibc-static
+musl=$(sed -n 's/^GREET_MUSL_DIR:PATH=//p' "$out/CMakeCache.txt")
+quiet cmake -S "$s" -B "$work/hand" -DGREET_MUSL_DIR="$musl" -DGREET_LIBC=glibc-static
 grep -q '^GREET_LIBC:STRING=glibc-static$' "$work/hand/CMakeCache.txt" || fail "a hand-set GREET_LIBC was overridden"
+[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
