@@ -326,10 +326,10 @@ TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 	EXPECT_EQ(read_ready(out.r), kLine);
 	const Cycles c = cycles(steps, 1000s);
 	EXPECT_EQ(c.whole, 0u) << "more than one line";
-	// Windows asks for a millisecond more than the counter says is left.
-	using std::chrono::seconds;
-	EXPECT_GE(c.last, seconds(windows_run() ? 999 : 1000));
-	EXPECT_LE(c.last, seconds(1001));
+	// The whole pause, asked for at once: Windows asks for the milliseconds that the
+	// counter says are left, rounded up, which is 1000 s or a millisecond more.
+	EXPECT_GE(c.last, 1000s);
+	EXPECT_LE(c.last, windows_run() ? 1000s + 1ms : 1000s);
 	EXPECT_FALSE(c.woke_after_last);
 }
 
@@ -556,7 +556,8 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		ASSERT_EQ(next_report(), "started");
 		const pid_t pid = process_with(mark, exe, 1s);
 		ASSERT_GT(pid, 0) << "no process of " << exe;
-		EXPECT_TRUE(stays_idle(pid, 1s, 2));
+		// within the driver's five seconds, while the line is still held
+		EXPECT_TRUE(stays_idle(pid, 1s, 2, 2s));
 	}
 	const std::string last = next_report();
 	EXPECT_TRUE(std::regex_match(last, std::regex(GetParam().expect))) << last;

@@ -394,13 +394,13 @@ long cpu_ticks(pid_t pid)
 	return std::stol(fields[11]) + std::stol(fields[12]); // fields 14 and 15: utime, stime
 }
 
-testing::AssertionResult stays_idle(pid_t pid, ms over, long most)
+testing::AssertionResult stays_idle(pid_t pid, ms over, long most, ms settle)
 {
 	// Start-up, Wine's above all, costs processor time of its own: measure once the
 	// process has gone a while without any. One that never rests fails below.
 	long was = -2;
 	wait_until(
-		start_limit(),
+		settle,
 		[&] {
 			const long now = cpu_ticks(pid);
 			return std::exchange(was, now) == now;

@@ -135,9 +135,10 @@ long syscall_of(pid_t pid);
 bool blocked_in_write(pid_t pid);
 // Processor time used so far by the process, in clock ticks; -1 if it is gone.
 long cpu_ticks(pid_t pid);
-// Once the process has settled after its start, it uses at most `most` clock ticks of
-// processor time over the time given.
-testing::AssertionResult stays_idle(pid_t pid, ms over, long most);
+// Once the process has settled after its start (or once `settle` has passed, where what
+// is measured lasts only so long), it uses at most `most` clock ticks of processor time
+// over the time given.
+testing::AssertionResult stays_idle(pid_t pid, ms over, long most, ms settle = start_limit());
 // A command's standard output; nothing for a command that cannot be run.
 std::string output_of(const std::vector<std::string> &argv);
 

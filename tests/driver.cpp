@@ -8,7 +8,7 @@
 //     the program is sent Ctrl+C or Ctrl+Break once it is in its pause, or in a write
 //     held by a full pipe; reports "exit XXXXXXXX", "running", or "refused: ..."
 //     where the console does not send the event.
-//   nowait: the program's output is a full pipe in no-wait mode, drained three
+//   nowait: the program's output is a full pipe in no-wait mode, drained five
 //     seconds after "started"; reports "held N", the bytes of the line that came.
 //   no-handles: the program is started with no standard handles and no console, as
 //     a parent with neither may start it; reports "running" three seconds after
@@ -237,12 +237,13 @@ int main(int argc, char **argv)
 	Pipe out = make_pipe();
 
 	// The program's processor time is the test's to measure, from Linux: Wine does not
-	// count it for GetProcessTimes. It has three seconds after "started".
+	// count it for GetProcessTimes. It has three seconds after "started", five while a
+	// no-wait pipe holds its line.
 	if (what == "nowait") {
 		const DWORD filler = fill(out.w);
 		start(argv[2], out.w, 0);
 		say("started\n");
-		Sleep(3000);
+		Sleep(5000);
 		if (read_for(out.r, filler, 5000).size() != filler)
 			report("filler not read\n");
 		report("held " + number(read_for(out.r, 12, 5000).size()) + "\n");
