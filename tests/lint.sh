@@ -27,7 +27,7 @@ tidy)
 		clang-tidy --quiet -p "$build/windows" test/main.cpp
 		# the driver with the cross compiler's own include folders, the C++ library's
 		# then Windows', which clang does not find by itself
-		cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/windows/CMakeCache.txt")
+		cxx=$(sed -n 's/^GREET_CXX:[A-Z]*=//p' "$build/windows/CMakeCache.txt")
 		mingw=$("$cxx" -E -v -x c++ /dev/null 2>&1 >/dev/null |
 			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
 		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
