@@ -328,8 +328,9 @@ TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 	EXPECT_EQ(c.whole, 0u) << "more than one line";
 	// The whole pause, asked for at once: Windows asks for the milliseconds that the
 	// counter says are left, rounded up, which is 1000 s or a millisecond more.
-	EXPECT_GE(c.last, 1000s);
-	EXPECT_LE(c.last, windows_run() ? 1000s + 1ms : 1000s);
+	const std::chrono::milliseconds whole = 1000s, more = whole + (windows_run() ? 1ms : 0ms);
+	EXPECT_GE(c.last, whole);
+	EXPECT_LE(c.last, more);
 	EXPECT_FALSE(c.woke_after_last);
 }
 
