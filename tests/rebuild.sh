@@ -35,7 +35,6 @@ if grep -q "no packages are made" "$work/log"; then
 	echo "packages are made of the musl build only, and this one is not: skipped"
 	exit 77
 fi
-grep -q "GoogleTest is not installed" "$work/log" && gtest="" || gtest=yes
 quiet cmake --build "$out" --target package || fail "the package target failed on a fresh build"
 tgz=$out/greet-$version-Linux-$machine.tar.gz
 top=greet-$version-Linux-$machine
@@ -114,6 +113,7 @@ cd "$work"
 
 # The realtime test waits 34 minutes: only ctest -C realtime runs it.
 quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=ON
+grep -q "GoogleTest is not installed" "$work/log" && gtest="" || gtest=yes
 quiet cmake --build "$out" # GoogleTest's cases are listed once built
 if [ -n "$gtest" ]; then
 	! ctest --test-dir "$out" -N | grep -q Realtime || fail "a plain ctest runs the realtime test"
