@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Read by cpack before each package it makes, CMake's own package and package_source
-# targets' too: their times are those of the sources (epoch.sh), and only a build's
-# .tar.gz carries the README for it.
+# targets' too: their times are those of the sources (epoch.sh) in UTC, and only a
+# build's .tar.gz carries the README for it.
+# A .zip holds local times: those of no time zone in particular.
+set(ENV{TZ} UTC0)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND sh ${CPACK_GREET_SOURCE_DIR}/cmake/epoch.sh ${CPACK_GREET_SOURCE_DIR}
     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE)

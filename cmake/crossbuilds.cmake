@@ -57,6 +57,17 @@ foreach(name ${GREET_TARGETS})
     list(APPEND args -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS})
   endif()
   set(GREET_${name}_DIR ${PROJECT_BINARY_DIR}/${name})
+  # A build folder keeps the compiler it was first configured with: given another one,
+  # the sub-build starts anew.
+  file(GLOB was ${GREET_${name}_DIR}/CMakeFiles/*/CMakeCXXCompiler.cmake)
+  if(was)
+    list(GET was 0 was)
+    file(STRINGS ${was} was REGEX "^set\\(CMAKE_CXX_COMPILER \"")
+    if(NOT was STREQUAL "set(CMAKE_CXX_COMPILER \"${cxx}\")")
+      message(STATUS "${name} is built anew with ${cxx}")
+      file(REMOVE_RECURSE ${GREET_${name}_DIR})
+    endif()
+  endif()
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${GREET_${name}_DIR}

@@ -30,8 +30,8 @@ if [ "$mode" = sums ]; then
 	exit
 fi
 
-SOURCE_DATE_EPOCH=$(sh "$SOURCE/cmake/epoch.sh" "$SOURCE")
-export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(sh "$SOURCE/cmake/epoch.sh" "$SOURCE") TZ=UTC0
+export SOURCE_DATE_EPOCH TZ
 file=$1
 mkdir -p "$(dirname "$file")"
 work=$(mktemp -d)

@@ -96,7 +96,10 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-# Every target's packages, from the table of targets.
+# Every target's packages, from the table of targets. They are dated by the sources, so
+# a new commit makes them again.
+add_custom_target(epoch ALL BYPRODUCTS ${PROJECT_BINARY_DIR}/epoch VERBATIM
+  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/epoch)
 set(out ${PROJECT_BINARY_DIR}/packages)
 set(made "")
 set(GREET_PACKAGE_CHECKS "")
@@ -119,7 +122,7 @@ foreach(name ${GREET_BUILT})
     add_custom_command(OUTPUT ${archive}.zip VERBATIM
       COMMAND ${env} sh ${script} cpack ${archive}.zip
       DEPENDS ${program} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt
-        ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script})
+        ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script} ${PROJECT_BINARY_DIR}/epoch)
     list(APPEND made ${archive}.zip)
     list(APPEND GREET_PACKAGE_CHECKS ${archive}.zip)
     continue()
@@ -127,19 +130,19 @@ foreach(name ${GREET_BUILT})
   # what CPack and the install put in, and how: an edited setting changes these
   set(inputs ${program} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
     ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${dir}/CPackConfig.cmake
-    ${dir}/cmake_install.cmake ${script})
+    ${dir}/cmake_install.cmake ${script} ${PROJECT_BINARY_DIR}/epoch)
   add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
     COMMAND ${env} sh ${script} cpack ${archive}.tar.gz DEPENDS ${inputs})
   list(APPEND made ${archive}.tar.gz)
-  list(APPEND GREET_PACKAGE_CHECKS ${archive}.tar.gz)
+  set(deb_arch ${GREET_${name}_DEB})
+  if(NOT deb_arch AND GREET_DPKG_DEB)
+    execute_process(COMMAND dpkg --print-architecture
+      OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  list(APPEND GREET_PACKAGE_CHECKS ${archive}.tar.gz=${deb_arch})
   if(NOT GREET_DPKG_DEB)
     message(STATUS "dpkg-deb is not installed: no .deb is made")
     continue()
-  endif()
-  set(deb_arch ${GREET_${name}_DEB})
-  if(NOT deb_arch)
-    execute_process(COMMAND dpkg --print-architecture
-      OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   if(name STREQUAL linux)
     set(libc_archive ${GREET_MUSL_DIR}/libc.a)
@@ -164,5 +167,7 @@ add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}
   DEPENDS ${made})
 add_custom_target(packages DEPENDS ${out}/SHA256SUMS)
-# What the packages' checks take: each package, a .deb with what runs its program here.
+add_dependencies(packages epoch)
+# What the packages' checks take: each package, a .tar.gz with the Debian architecture of
+# its program, a .deb with what runs its program here.
 list(APPEND GREET_PACKAGE_CHECKS ${out}/SHA256SUMS)

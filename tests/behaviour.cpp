@@ -371,8 +371,10 @@ const Sink kTracedSinks[] = {
 	{"pipe", pipe_with_reader, -1, "", kLine},
 	{"linux_file_size_limit_mid_line", [] { return Opened{temp_file()}; }, 30, "",
 	 kLine + kLine + "Hello."},
-	{"linux_short_write", pipe_with_reader, -1, "write:retval=5:when=1", kLine.substr(5)},
-	{"linux_interrupted_write", pipe_with_reader, -1, "write:error=EINTR:when=1", kLine},
+	{"linux_injected_short_write", pipe_with_reader, -1, "write:retval=5:when=1",
+	 kLine.substr(5)},
+	{"linux_injected_interrupted_write", pipe_with_reader, -1, "write:error=EINTR:when=1",
+	 kLine},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sinks, TracedSink, testing::ValuesIn([] {

@@ -7,8 +7,9 @@
 # description of that architecture), passes lintian, and installs, runs under its runner
 # and removes cleanly with dpkg (in a scratch root, so the machine is not touched); each
 # .zip is what a Windows user needs; SHA256SUMS covers them all.
-# usage: packages.sh MUSL-NOTICE PACKAGE... (a .deb as DEB=RUNNER: empty where this
-# kernel runs it, "none" where its runner is not installed; SHA256SUMS last)
+# usage: packages.sh MUSL-NOTICE PACKAGE... (a .tar.gz as TGZ=ARCH, the Debian
+# architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
+# "none" where its runner is not installed; SHA256SUMS last)
 set -eu
 notice=$1
 shift
@@ -58,8 +59,21 @@ elf_is() { # EXECUTABLE ARCH
 	[ "$abi" = "$(q DEB_HOST_ARCH_ABI "$2")" ]
 }
 
-check_tgz() {
+# The program in a package is of the architecture it should be, where that can be told.
+program_is() { # PACKAGE PROGRAM ARCH
+	if ! command -v dpkg-architecture >/dev/null || ! command -v readelf >/dev/null; then
+		skip "dpkg-architecture (dpkg-dev) or readelf (binutils) is not installed: no program is checked against its architecture"
+	elif [ -z "$3" ]; then
+		skip "dpkg is not installed: $1's architecture is not known"
+	else
+		elf_is "$2" "$3" || fail "$1: its greet is not a program for $3: $(readelf -h "$2")"
+	fi
+}
+
+check_tgz() { # TGZ ARCH
 	top=$(basename "$1" .tar.gz)
+	tar -xzOf "$1" "$top/bin/greet" >"$work/greet"
+	program_is "$1" "$work/greet" "$2"
 	holds "$1" "$(tar -tvzf "$1" | sorted)" "$(sh "$here/installed.sh" t "$top")"
 	tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$notice" ||
 		fail "$1's LICENSE.musl is not musl's notice ($notice)"
@@ -72,12 +86,8 @@ check_deb() { # DEB RUNNER
 	[ "${deb##*/}" = "greet_${version}_$arch.deb" ] || fail "$deb: Architecture $arch, Version $(dpkg-deb -f "$deb" Version)"
 	[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: wrong Version"
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
-	if command -v dpkg-architecture >/dev/null && command -v readelf >/dev/null; then
-		dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
-		elf_is "$work/greet" "$arch" || fail "$deb: its greet is not a program for $arch: $(readelf -h "$work/greet")"
-	else
-		skip "dpkg-architecture (dpkg-dev) or readelf (binutils) is not installed: no .deb's program is checked against its Architecture"
-	fi
+	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
+	program_is "$deb" "$work/greet" "$arch"
 	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
 		fail "$deb: Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not that of musl-dev:$arch, '$built_using'"
@@ -85,7 +95,7 @@ check_deb() { # DEB RUNNER
 	rm -rf "$root" && mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 	: >"$root/var/lib/dpkg/status"
 	dpkg="dpkg --root=$root --force-not-root --force-script-chrootless --force-architecture"
-	$dpkg -i "$deb" >/dev/null 2>&1 || $dpkg -i "$deb" # the foreign architecture is forced
+	$dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "$deb does not install: $(cat "$work/dpkg.log")"
 	copyright=$(cat "$root/usr/share/doc/greet/copyright")
 	credit=$(sed -e 's/^$/./' -e 's/^/ /' "$notice")
 	case $copyright in
@@ -114,6 +124,14 @@ check_zip() {
 			fail "$1: $txt does not end its lines in CR LF"
 	done
 	head -n 1 "$root/README.txt" | grep -q "^greet $version for Windows" || fail "$1: README.txt is not of version $version"
+	format=pei-i386
+	[ "$bits" = 32 ] || format=pei-x86-64
+	if command -v objdump >/dev/null; then
+		objdump -f "$root/greet.exe" | grep -q "file format $format\$" ||
+			fail "$1: greet.exe is not $format: $(objdump -f "$root/greet.exe")"
+	else
+		skip "objdump (binutils) is not installed: no greet.exe is checked against its .zip"
+	fi
 	grep -q "is a $bits-bit console program" "$root/README.txt" || fail "$1: README.txt is not the $bits-bit one's"
 	! grep -q "the $((96 - bits))-bit one" "$root/README.txt" || fail "$1: README.txt speaks of the other greet.exe"
 }
@@ -123,7 +141,7 @@ for arg; do
 	p=${arg%%=*}
 	[ -f "$p" ] || fail "no $p: make the packages first (cmake --build BUILD --target packages)"
 	case ${p##*/} in
-	greet-*.tar.gz) version=${p##*/greet-} version=${version%%-*}; check_tgz "$p" ;;
+	greet-*.tar.gz) version=${p##*/greet-} version=${version%%-*}; check_tgz "$p" "${arg#*=}" ;;
 	greet_*.deb) version=${p##*/greet_} version=${version%%_*}; check_deb "$p" "${arg#*=}"; debs="$debs $p" ;;
 	greet-*.zip) version=${p##*/greet-} version=${version%%-*}; check_zip "$p" ;;
 	SHA256SUMS) sums=$p; continue ;;

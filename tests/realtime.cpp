@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The shipped greet and greet.exe, side by side for a little over two of their real
 // pauses (about 34 minutes): each writes exactly three lines, 1000 s apart and less
-// than 1001 s. Not part of the default run: ctest --test-dir build -L realtime.
+// than 1001 s. Not part of any other run: ctest --test-dir build -C realtime -L realtime.
 
 #include "child.h"
 

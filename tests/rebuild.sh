@@ -129,17 +129,18 @@ if cmake -S "$s" -B "$work/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
 fi
 grep -q "linux-aarch64 needs" "$work/log" || fail "GREET_EVERY_TARGET=ON failed without naming the target: $(cat "$work/log")"
 
-# A cross compiler given by its full path, outside PATH.
+# A cross compiler given by its full path, outside PATH, to a folder built before with
+# the one on PATH.
 if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
 	skip "aarch64-linux-gnu-g++ is not installed: a compiler outside PATH is not tried"
 else
 	mkdir "$work/opt"
-	# it leaves a mark, since the one on PATH would build as well
-	printf '#!/bin/sh\necho >>"%s"\nexec %s "$@"\n' "$work/opt/used" "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
+	# it leaves a mark for each file it compiles, since the one on PATH would build too
+	printf '#!/bin/sh\nfor a; do [ "$a" != -c ] || echo >>"%s"; done\nexec %s "$@"\n' \
+		"$work/opt/used" "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
 	chmod +x "$work/opt/aarch64-linux-gnu-g++"
-	quiet cmake -S "$s" -B "$work/opt/build" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
-		"-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
-	quiet cmake --build "$work/opt/build" --target linux-aarch64 || fail "a compiler outside PATH does not build"
+	quiet cmake -S "$s" -B "$out" "-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
+	quiet cmake --build "$out" --target linux-aarch64 || fail "a compiler outside PATH does not build"
 	[ -s "$work/opt/used" ] || fail "the compiler given outside PATH was not used: the one on PATH was"
 fi
 
@@ -170,6 +171,6 @@ cmake --build "$out" --target package >/dev/null 2>&1 && fail "the package targe
 quiet cmake -S "$s" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
 	-DGREET_MUSL_DIR=/nonexistent -DGREET_LIBC=glibc-static
 musl=$(sed -n 's/^GREET_MUSL_DIR:PATH=//p' "$out/CMakeCache.txt")
-quiet cmake -S "$s" -B "$work/hand" -DGREET_MUSL_DIR="$musl" -DGREET_LIBC=glibc-static
-grep -q '^GREET_LIBC:STRING=glibc-static$' "$work/hand/CMakeCache.txt" || fail "a hand-set GREET_LIBC was overridden"
+quiet cmake -S "$s" -B "$work/hand" -DGREET_MUSL_DIR="$musl"
+grep -q "greet is linked against glibc-static" "$work/log" || fail "a hand-set GREET_LIBC was overridden: $(cat "$work/log")"
 [ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }

@@ -1,31 +1,30 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures two clean builds of the same commit, in different folders and under
-# different umasks, give the same executables of every target, packages and SHA256SUMS,
-# byte for byte.
+# Ensures two clean builds of the same commit, in different folders, at different times
+# and under different umasks and time zones, give the same executables of every target,
+# packages and SHA256SUMS, byte for byte.
 # usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
 commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Two builds at once, each with half the machine.
-export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(( ($(nproc) + 1) / 2 ))}"
-build() { # umask folder
+# One build after the other, under other umasks and time zones, so that anything that
+# takes the builder's clock, time zone or umask differs between them.
+build() { # umask time-zone folder
 	umask "$1"
-	dir=$work/$2
-	git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit"
-	cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure"
-	cmake --build "$dir/out" >/dev/null
+	dir=$work/$3
+	git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit" &&
+		TZ=$2 cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure" &&
+		TZ=$2 cmake --build "$dir/out" >/dev/null || return 1
 	# packages are made of the musl build only
 	! grep -q "no packages are made" "$dir.configure" || return 0
-	cmake --build "$dir/out" --target packages >/dev/null
+	TZ=$2 cmake --build "$dir/out" --target packages >/dev/null
 }
-build 022 one/greet &
-first=$!
-build 002 second-build/elsewhere &
-second=$!
-wait $first && wait $second || { echo "a build failed"; exit 1; }
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+build 022 UTC0 one/greet || { echo "the first build failed"; exit 1; }
+sleep 1 # a second apart at least
+build 002 JST-9 second-build/elsewhere || { echo "the second build failed"; exit 1; }
 a=$work/one/greet/out b=$work/second-build/elsewhere/out
 
 # What the configure step says it could not build here.
