@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Each row of the table of targets but this machine's is a sub-build of the same source
 # in build/NAME, made where its compiler and C library are installed. For each row this
-# sets GREET_<name>_DIR, where its programs are, or GREET_<name>_MISSING, why it is not
-# built; and GREET_<name>_RUN, the full path of its runner, or GREET_<name>_CANNOT_RUN,
+# sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR, its C
+# library), or GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full path of its runner, or GREET_<name>_CANNOT_RUN,
 # why there is none here.
 option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
@@ -21,6 +21,7 @@ endfunction()
 
 set(GREET_BUILT linux)
 set(GREET_linux_DIR ${PROJECT_BINARY_DIR})
+set(GREET_linux_MUSL_DIR ${GREET_MUSL_DIR})
 if(GREET_SANITIZE)
   return() # a sanitizer build is tested on this machine alone
 endif()
@@ -44,6 +45,7 @@ foreach(name ${GREET_TARGETS})
       continue()
     endif()
     list(APPEND args -DGREET_LIBC=musl -DGREET_MUSL_DIR=${libc_dir})
+    set(GREET_${name}_MUSL_DIR ${libc_dir})
   endif()
   if(GREET_${name}_SYSTEM STREQUAL Windows)
     find_program(GREET_${triple}_RC ${triple}-windres)

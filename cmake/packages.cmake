@@ -4,7 +4,7 @@
 # makes every target's, with a .deb (package.sh) for each Linux one and SHA256SUMS, all
 # in build/packages: each package is an output of what it holds, so an edit or a changed
 # setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
-# programs 0755) whatever the builder's umask, and times are the last commit's.
+# programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -51,7 +51,7 @@ if(WIN32)
   return()
 endif()
 
-# The man page as Debian ships it, dated by the last commit; gzip -9n keeps no name or
+# The man page as Debian ships it, dated by the sources; gzip -9n keeps no name or
 # time that would vary. Made at every build, it is rewritten only when it changes.
 set(GREET_DATE "@GREET_DATE@") # filled in at build time
 configure_file(doc/greet.1 greet.1.in @ONLY)
@@ -118,19 +118,19 @@ foreach(name ${GREET_BUILT})
   set(archive ${out}/greet-${PROJECT_VERSION}-${package_system})
   set(env ${CMAKE_COMMAND} -E env SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir})
   set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
+  # how CPack and the install pack a build, and when: an edited setting changes these
+  set(packing ${program} ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script}
+    ${PROJECT_BINARY_DIR}/epoch)
   if(system STREQUAL Windows)
     add_custom_command(OUTPUT ${archive}.zip VERBATIM
       COMMAND ${env} sh ${script} cpack ${archive}.zip
-      DEPENDS ${program} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt
-        ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script} ${PROJECT_BINARY_DIR}/epoch)
+      DEPENDS ${packing} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
     list(APPEND made ${archive}.zip)
     list(APPEND GREET_PACKAGE_CHECKS ${archive}.zip)
     continue()
   endif()
-  # what CPack and the install put in, and how: an edited setting changes these
-  set(inputs ${program} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
-    ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${dir}/CPackConfig.cmake
-    ${dir}/cmake_install.cmake ${script} ${PROJECT_BINARY_DIR}/epoch)
+  set(inputs ${packing} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
+    ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE})
   add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
     COMMAND ${env} sh ${script} cpack ${archive}.tar.gz DEPENDS ${inputs})
   list(APPEND made ${archive}.tar.gz)
@@ -144,12 +144,7 @@ foreach(name ${GREET_BUILT})
     message(STATUS "dpkg-deb is not installed: no .deb is made")
     continue()
   endif()
-  if(name STREQUAL linux)
-    set(libc_archive ${GREET_MUSL_DIR}/libc.a)
-  else()
-    greet_musl_dir(${GREET_${GREET_${name}_TRIPLE}_CXX} libc_dir)
-    set(libc_archive ${libc_dir}/libc.a)
-  endif()
+  set(libc_archive ${GREET_${name}_MUSL_DIR}/libc.a)
   set(deb ${out}/greet_${PROJECT_VERSION}_${deb_arch}.deb)
   add_custom_command(OUTPUT ${deb} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
