@@ -122,7 +122,13 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			dump, m, std::regex("\nDllCharacteristics\\s+([0-9a-fA-F]+)")));
 		const unsigned long flags = std::stoul(m[1], nullptr, 16);
 		EXPECT_TRUE(flags & 0x0040) << "no DYNAMIC_BASE (ASLR)";
+		// Windows moves an image only by applying its base relocations: with none, it
+		// loads the image at its preferred base whatever DYNAMIC_BASE says.
+		EXPECT_FALSE(std::regex_search(
+			dump, std::regex("\nEntry 5 0+ 0+ Base Relocation Directory")))
+			<< "no base relocations, so no ASLR";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
+		EXPECT_TRUE(!x64 || (flags & 0x0020)) << "no HIGH_ENTROPY_VA (ASLR above 4 GiB)";
 
 		const std::string sections = output_of({GREET_OBJDUMP, "-h", exe});
 		const std::regex code("\\n +[0-9]+ (\\S+) [^\\n]*\\n +([^\\n]*CODE[^\\n]*)");
