@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs what the tests need from Debian's packages (as root, or through sudo): what
-# every target of the table needs, and the tools of the release and static checks. Then
+# every target of the table needs, the tools of the release and static checks, and the
+# Debian roots some runners live in. Then
 # runs every test: the default workflow, which must then build and run every target,
 # and the sanitizer one.
 set -eu
@@ -23,5 +24,7 @@ if [ -n "$missing" ]; then
 	$root apt-get update -qq
 	$root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
+# Runners of other releases and architectures, in Debian roots made once and then kept.
+$root sh tests/roots.sh
 cmake --preset ci -DGREET_EVERY_TARGET=ON && cmake --build --preset ci && ctest --preset ci
 cmake --workflow --preset sanitize

@@ -7,6 +7,7 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -517,10 +518,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, Stopped,
 
 // Started by a Windows parent in a console (the test driver, run on a terminal so
 // that Wine gives it one), as a Windows user or service would start it.
+// What the driver reports of a process that a console event ("ctrl-c", "ctrl-break")
+// ended: Windows ends it with STATUS_CONTROL_C_EXIT. A runner that gives another code
+// says so in its row of the table, which the run passes on as GREET_EXIT_CTRL_C and
+// GREET_EXIT_CTRL_BREAK.
+std::string ended_by(std::string event)
+{
+	std::transform(event.begin(), event.end(), event.begin(),
+		       [](char c) { return c == '-' ? '_' : char(std::toupper(c)); });
+	const char *code = getenv(("GREET_EXIT_" + event).c_str());
+	return std::string("exit ") + (code ? code : "c000013a");
+}
+
 struct Parent {
 	const char *name;
 	const char *program;
-	std::string expect; // what the driver reports at the end, as a pattern
+	std::string expect; // what the driver reports at the end, as a pattern; none: ended
 	bool idle = false;  // the driver reports "started", and the program must not work
 };
 
@@ -562,20 +575,18 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		// within the driver's five seconds, while the line is still held
 		EXPECT_TRUE(stays_idle(pid, 1s, 2, 2s));
 	}
+	const std::string expect = GetParam().expect.empty()
+					   ? ended_by(driven.substr(0, driven.rfind('-')))
+					   : GetParam().expect;
 	const std::string last = next_report();
-	EXPECT_TRUE(std::regex_match(last, std::regex(GetParam().expect))) << last;
+	EXPECT_TRUE(std::regex_match(last, std::regex(expect))) << last;
 }
-
-// Windows reports a process ended by Ctrl+C or Ctrl+Break as STATUS_CONTROL_C_EXIT
-// (c000013a); Wine's default handler ends it with 0, so only the end is checked.
-const char *const kEnded = "exit (c000013a|00000000)";
 
 INSTANTIATE_TEST_SUITE_P(
 	Cases, StartedByWindowsParent,
-	testing::Values(Parent{"ctrl_c_pausing", "greet", kEnded},
-			Parent{"ctrl_c_writing", "greet", kEnded},
-			Parent{"ctrl_break_pausing", "greet", kEnded},
-			Parent{"ctrl_break_writing", "greet", kEnded},
+	testing::Values(Parent{"ctrl_c_pausing", "greet"}, Parent{"ctrl_c_writing", "greet"},
+			Parent{"ctrl_break_pausing", "greet"},
+			Parent{"ctrl_break_writing", "greet"},
 			// the whole line, from the held write: greet's next is 1000 s away
 			Parent{"nowait", "greet", "held 12", true},
 			Parent{"no_handles", "greet-quick", "running", true},

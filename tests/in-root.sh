@@ -1,0 +1,30 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs a program of a Debian root (one tests/roots.sh made) as if the root were this
+# machine, with the build folder at the same path inside it, so that paths given to the
+# program mean the same there. It runs in a user namespace of its own, as its root: the
+# bind mounts, and the emulator registered for a root of another architecture, are the
+# namespace's alone and go away with it; the host is not changed for anyone else.
+# The program keeps this script's process, so a signal sent to one reaches the other.
+# usage: in-root.sh ROOT BUILD|- PROGRAM [ARG...]
+[ $# -ge 3 ] || { echo "usage: in-root.sh ROOT BUILD|- PROGRAM [ARG...]" >&2; exit 2; }
+exec unshare --user --map-root-user --mount sh -c '
+set -e
+root=$1 build=$2
+shift 2
+mount --rbind /dev "$root/dev"
+mount --rbind /proc "$root/proc"
+if [ "$build" != - ]; then
+	mkdir -p "$root$build" "$build/tests/roots-tmp"
+	mount --bind "$build" "$root$build"
+	# Wine'\''s servers and their clients meet in /tmp: one for each build folder, so
+	# that no two users share it.
+	mount --bind "$build/tests/roots-tmp" "$root/tmp"
+fi
+# A root of another architecture names the emulator that runs its programs, and how
+# the kernel knows them, in the form binfmt_misc registers.
+if [ -f "$root/.binfmt" ]; then
+	mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+	cat "$root/.binfmt" >/proc/sys/fs/binfmt_misc/register
+fi
+exec /usr/sbin/chroot "$root" "$@"' sh "$@"

@@ -1,0 +1,90 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Makes the Debian roots that some runners of the table live in (another release's Wine,
+# another architecture's), small, from the package archive this machine uses, each once:
+# a root already made with the same packages is kept. Where one cannot be made, the
+# reason is left beside it (ROOT.failed), and the cases that need it are skipped with
+# that reason. Run as root; GREET_ROOTS, if set, says where the roots go.
+set -u
+here=$(cd "$(dirname "$0")/.." && pwd)
+host_arch=$(dpkg --print-architecture)
+. /etc/os-release
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' |
+	awk -v r="$VERSION_CODENAME" '$2 == r { print $1; exit }')
+mirror=${mirror:-http://deb.debian.org/debian}
+
+# make_root RELEASE ARCH PACKAGE...: the root, in a new folder put in place once whole
+make_root() {
+	release=$1 arch=$2
+	shift 2
+	new=$root.new
+	rm -rf "$new"
+	if [ "$arch" = "$host_arch" ]; then
+		debootstrap --variant=minbase --arch="$arch" "$release" "$new" "$mirror" >"$new.log" 2>&1 ||
+			return 1
+	else
+		qemu=/usr/libexec/qemu-binfmt/$(binfmt "$arch")-binfmt-P
+		[ -x "$qemu" ] || { echo "no emulator for $arch ($qemu): qemu-user-static is not installed"; return 1; }
+		debootstrap --foreign --variant=minbase --arch="$arch" "$release" "$new" "$mirror" \
+			>"$new.log" 2>&1 || return 1
+		register "$arch" "$qemu" >"$new/.binfmt"
+		sh "$here/tests/in-root.sh" "$new" - /debootstrap/debootstrap --second-stage \
+			>>"$new.log" 2>&1 || return 1
+	fi
+	for p in "$@"; do
+		case $p in *:*) echo "${p#*:}" ;; esac
+	done | sort -u | while read -r foreign; do
+		in_root "$new" dpkg --add-architecture "$foreign"
+	done
+	# The namespace maps no user but root, so apt cannot drop to its own user there.
+	apt="apt-get -qq -o APT::Sandbox::User=root"
+	in_root "$new" $apt update >>"$new.log" 2>&1 &&
+		in_root "$new" env DEBIAN_FRONTEND=noninteractive $apt install -y \
+			--no-install-recommends "$@" >>"$new.log" 2>&1 &&
+		in_root "$new" $apt clean || return 1
+	rm -rf "$new/var/lib/apt/lists"/* "$new/root/.wine" "$new.log"
+	echo "$line" >"$new/.packages"
+	rm -rf "$root"
+	mv "$new" "$root"
+}
+
+# in_root ROOT PROGRAM...: a program of the root, through its emulator if it has one
+in_root() {
+	r=$1
+	shift
+	sh "$here/tests/in-root.sh" "$r" - "$@"
+}
+
+# binfmt ARCH: qemu's name of a Debian architecture
+binfmt() {
+	case $1 in
+	arm64) echo aarch64 ;;
+	armhf) echo arm ;;
+	*) echo "$1" ;;
+	esac
+}
+
+# register ARCH QEMU: the line that registers QEMU for ARCH's programs with binfmt_misc,
+# from qemu-user-static's own description of them; F opens the emulator now, so that
+# it runs inside the root too
+register() {
+	desc=/usr/share/binfmts/qemu-$(binfmt "$1")
+	magic=$(sed -n 's/^magic //p' "$desc") mask=$(sed -n 's/^mask //p' "$desc")
+	echo ":greet-$1:M::$magic:$mask:$2:FP"
+}
+
+cmake -DGREET_ROOTS="${GREET_ROOTS:-}" -P "$here/cmake/targets.cmake" roots | while read -r root line; do
+	[ -n "$root" ] || continue
+	mkdir -p "${root%/*}"
+	set -- $line
+	if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$line" ]; then
+		echo "root $root: kept"
+		continue
+	fi
+	echo "root $root: making it ($line)"
+	rm -f "$root.failed"
+	if ! why=$(make_root "$@"); then
+		why="the Debian $1 $2 root could not be made: ${why:-see $root.new.log}"
+		echo "$why" | tee "$root.failed"
+	fi
+done
