@@ -143,10 +143,10 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		const WindowsImage &kind = windows_images.at(m[1]);
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
-		for (const std::string &field :
-		     {"MajorOSystemVersion\\s+" + kind.major, "MinorOSystemVersion\\s+" + kind.minor,
-		      "MajorSubsystemVersion\\s+" + kind.major,
-		      "MinorSubsystemVersion\\s+" + kind.minor})
+		for (const std::string &field : {"MajorOSystemVersion\\s+" + kind.major,
+						 "MinorOSystemVersion\\s+" + kind.minor,
+						 "MajorSubsystemVersion\\s+" + kind.major,
+						 "MinorSubsystemVersion\\s+" + kind.minor})
 			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
