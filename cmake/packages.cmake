@@ -21,12 +21,15 @@ foreach(dir ${PROJECT_SOURCE_DIR}/.git ${PROJECT_SOURCE_DIR}/build ${PROJECT_BIN
 endforeach()
 set(CPACK_SOURCE_IGNORE_FILES ${ignored})
 
-# The name CPack gives a target's package: Linux-PROCESSOR, or win32 and win64.
+# The name CPack gives a target's package: Linux-PROCESSOR, or win32 and win64, with
+# win-arm64 beside them, as Windows names that processor.
 function(greet_package_system system processor out)
   if(system STREQUAL Windows AND processor STREQUAL x86)
     set(${out} win32 PARENT_SCOPE)
   elseif(system STREQUAL Windows AND processor STREQUAL x86_64)
     set(${out} win64 PARENT_SCOPE)
+  elseif(system STREQUAL Windows AND processor STREQUAL ARM64)
+    set(${out} win-arm64 PARENT_SCOPE)
   else()
     set(${out} ${system}-${processor} PARENT_SCOPE)
   endif()

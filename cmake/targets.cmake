@@ -5,11 +5,17 @@
 #
 #   NAME        as the tests and build/NAME call it; `linux` is this machine's own build
 #   SYSTEM      Linux or Windows
-#   TRIPLE      the GNU cross compiler's prefix (none for this machine's build)
+#   TRIPLE      the cross compiler's target, the GNU prefix of its tools (none for this
+#               machine's build)
+#   CXX, RC     the names of its compiler and, for Windows, resource compiler: TRIPLE-g++
+#               and TRIPLE-windres unless the row names others. Built by clang, a Windows
+#               target links with lld and makes KERNEL32's import library with the
+#               llvm-dlltool of that clang, and its images are read with its llvm-objdump
 #   PROCESSOR   CMake's name of the processor, which names the .tar.gz
 #   LIBC        musl, or none (no C runtime)
 #   DEB         Debian's name of the architecture, for the .deb
-#   RUNNER      what runs its programs here (none: this kernel runs them)
+#   RUNNER      what runs its programs here (none: this kernel runs them, or, for
+#               Windows, nothing yet: its images are checked, its programs not run)
 #   WINEARCH    the Wine prefix's architecture, for a Windows target
 #   NEEDS       the Debian packages it needs: its compiler first, then its C library,
 #               its runner, and the tools its checks use
@@ -24,9 +30,9 @@
 #               packs nothing, and takes each field it leaves out from that row (a field
 #               named with nothing after it is empty)
 function(greet_target name)
-  set(fields SYSTEM TRIPLE PROCESSOR LIBC DEB RUNNER WINEARCH NEEDS CANNOT EXITS ROOT RUNS)
-  cmake_parse_arguments(PARSE_ARGV 1 row "" "SYSTEM;TRIPLE;PROCESSOR;LIBC;DEB;RUNNER;WINEARCH;RUNS"
-    "NEEDS;CANNOT;EXITS;ROOT")
+  set(fields SYSTEM TRIPLE CXX RC PROCESSOR LIBC DEB RUNNER WINEARCH NEEDS CANNOT EXITS ROOT RUNS)
+  cmake_parse_arguments(PARSE_ARGV 1 row ""
+    "SYSTEM;TRIPLE;CXX;RC;PROCESSOR;LIBC;DEB;RUNNER;WINEARCH;RUNS" "NEEDS;CANNOT;EXITS;ROOT")
   foreach(field ${fields})
     list(FIND row_KEYWORDS_MISSING_VALUES ${field} empty)
     if(row_RUNS AND NOT DEFINED row_${field} AND empty EQUAL -1)
@@ -77,6 +83,11 @@ greet_target(windows-wine10 RUNS windows RUNNER /usr/bin/wine ROOT ${wine10}
   NEEDS debootstrap CANNOT EXITS ctrl_break 00000001)
 greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine64 ROOT ${wine10}
   NEEDS debootstrap CANNOT EXITS ctrl_break 00000001)
+# Debian's clang with lld and the mingw-w64 headers: Debian has no GNU cross compiler for
+# it.
+greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
+  RC llvm-windres-14 PROCESSOR ARM64 LIBC none
+  NEEDS clang lld llvm-14 mingw-w64-common)
 
 # Run as a script (cmake -P cmake/targets.cmake packages|roots|readme), it prints the
 # Debian packages that every row needs, the roots that runners need, or the README's
@@ -125,7 +136,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         set(libc "no C runtime")
       endif()
       set(runner "${GREET_${name}_RUNNER}")
-      if(NOT runner)
+      if(NOT runner AND GREET_${name}_SYSTEM STREQUAL Windows)
+        set(runner "nothing yet")
+      elseif(NOT runner)
         set(runner "this kernel")
       endif()
       if(GREET_${name}_ROOT)

@@ -1,32 +1,63 @@
 # Windows: no C runtime. The loader calls main, the entry, with nothing run before it;
 # the image imports KERNEL32 alone, and on x86 libgcc gives the 64-bit division of the
-# pause. ASLR and DEP on; no time stamp, so the same source gives the same image. The
-# header asks for the oldest Windows that has every call the program makes and runs the
-# image: NT 4.0 for x86, and for x86-64 the first 64-bit Windows, XP x64 and Server 2003
-# (5.2). The README of each .zip says where its greet.exe runs.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+# pause. ASLR (high-entropy on 64-bit Windows) and DEP on; no time stamp, so the same
+# source gives the same image. The header asks for the oldest Windows that has every call
+# the program makes and runs the image: NT 4.0 for x86, for x86-64 the first 64-bit
+# Windows, XP x64 and Server 2003 (5.2), and for ARM64 the first Windows on ARM64
+# processors, Windows 10 (10.0). The README of each .zip says where its greet.exe runs.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL ARM64)
+  set(entry main)
+  set(division "")
+  set(aslr --dynamicbase,--high-entropy-va)
+  set(GREET_WINDOWS_KIND "64-bit ARM64")
+  set(GREET_WINDOWS_MIN 10 0)
+  set(GREET_WINDOWS_NAME "Windows 10 on ARM")
+  set(GREET_WINDOWS_RUNS "It runs on Windows 10 and 11 on ARM64 processors.")
+  set(GREET_WINDOWS_TESTED "Its image is checked, but it is not yet run in the tests.")
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(entry main) # x86-64 names have no leading underscore
   set(division "")
-  set(GREET_WINDOWS_BITS 64)
+  set(aslr --dynamicbase,--high-entropy-va)
+  set(GREET_WINDOWS_KIND 64-bit)
   set(GREET_WINDOWS_MIN 5 2)
   set(GREET_WINDOWS_NAME "Windows XP x64 Edition or Server 2003")
   set(GREET_WINDOWS_RUNS "It runs on 64-bit Windows, also where the 32-bit subsystem is removed.")
+  set(GREET_WINDOWS_TESTED "It is tested under Wine.")
 else()
   set(entry _main)
   set(division gcc)
-  set(GREET_WINDOWS_BITS 32)
+  set(aslr --dynamicbase)
+  set(GREET_WINDOWS_KIND 32-bit)
   set(GREET_WINDOWS_MIN 4 0)
   set(GREET_WINDOWS_NAME "Windows NT 4.0")
   set(GREET_WINDOWS_RUNS "It runs on any 32-bit Windows, and on 64-bit Windows as a 32-bit process.")
+  set(GREET_WINDOWS_TESTED "It is tested under Wine.")
 endif()
 list(JOIN GREET_WINDOWS_MIN . GREET_WINDOWS_VERSION)
 list(GET GREET_WINDOWS_MIN 0 major)
 list(GET GREET_WINDOWS_MIN 1 minor)
 target_link_options(greet-flags INTERFACE -nostdlib -s -Wl,--entry=${entry},--gc-sections
-  -Wl,--dynamicbase,--nxcompat,--no-insert-timestamp
+  -Wl,${aslr},--nxcompat,--no-insert-timestamp
   -Wl,--major-os-version,${major},--minor-os-version,${minor}
   -Wl,--major-subsystem-version,${major},--minor-subsystem-version,${minor})
-target_link_libraries(greet-flags INTERFACE kernel32 ${division})
+if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
+  # clang comes without mingw-w64's libraries: Debian's mingw-w64 headers, lld, and an
+  # import library of the five KERNEL32 functions, made here from the list of them.
+  target_include_directories(greet-code SYSTEM INTERFACE /usr/share/mingw-w64/include)
+  string(APPEND CMAKE_RC_FLAGS " --target=${CMAKE_CXX_COMPILER_TARGET}")
+  target_link_options(greet-flags INTERFACE -fuse-ld=lld)
+  set(CMAKE_CXX_STANDARD_LIBRARIES "") # CMake's list of Windows' libraries, which it has not
+  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
+  set(kernel32 ${PROJECT_BINARY_DIR}/libkernel32.a)
+  add_custom_command(OUTPUT ${kernel32} VERBATIM
+    COMMAND ${CMAKE_DLLTOOL} -m ${machine} -d ${PROJECT_SOURCE_DIR}/cmake/kernel32.def -l ${kernel32}
+    DEPENDS cmake/kernel32.def)
+  add_custom_target(kernel32-import DEPENDS ${kernel32})
+  add_dependencies(greet-flags kernel32-import)
+  target_link_libraries(greet-flags INTERFACE ${kernel32})
+else()
+  target_link_libraries(greet-flags INTERFACE kernel32 ${division})
+endif()
 
 # The shipped greet.exe carries its version details, from the project's version and the
 # copyright line of LICENSE.
@@ -38,7 +69,9 @@ target_sources(greet PRIVATE ${PROJECT_BINARY_DIR}/greet.rc)
 
 # Test-only: starts greet.exe the way a Windows parent does, in a console, and reads
 # its version details the way Windows does.
-if(BUILD_TESTING)
+# It links mingw-w64's C and C++ runtime, which Debian has for x86 alone: a build by clang
+# has none.
+if(BUILD_TESTING AND NOT CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   add_executable(greet-driver tests/driver.cpp)
   target_link_options(greet-driver PRIVATE -static)
   target_link_libraries(greet-driver PRIVATE version)

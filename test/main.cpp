@@ -26,9 +26,9 @@
 extern "C" void __main() {} // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 // The loader moves an image to a random base only by applying its base relocations,
-// and leaves one that has none at the base its header names. Code for x86-64 addresses
-// everything relative to itself and needs none: this pointer to itself gives the
-// loader one to apply.
+// and leaves one that has none at the base its header names. Code for x86-64 and ARM64
+// addresses everything relative to itself and needs none: this pointer to itself gives
+// the loader one to apply.
 extern "C" const void *const greet_relocated = &greet_relocated;
 
 static void ignore_write_signals() {}

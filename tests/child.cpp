@@ -162,6 +162,11 @@ std::string windows_dir()
 	return setting("GREET_WINDOWS_DIR");
 }
 
+std::string windows_objdump()
+{
+	return setting("GREET_WINDOWS_OBJDUMP");
+}
+
 std::string runner()
 {
 	return setting(windows_run() ? "GREET_WINE" : "GREET_LINUX_RUNNER");

@@ -79,13 +79,15 @@ Program program(const std::string &name);
 Program program(const std::string &name, bool windows);
 // This run's target, as its environment names it (GREET_PLATFORM, GREET_LINUX_DIR and
 // the rest): whether it is a Windows one; the folder of its Linux or Windows
-// executables, and greet's object file there with the objdump that reads it; and the
-// command that runs its programs here (none where Linux runs them itself).
+// executables, and greet's object file there with the objdump that reads it (for
+// Windows, the one that reads its images); and the command that runs its programs here
+// (none where Linux runs them itself).
 bool windows_run();
 std::string linux_dir();
 std::string linux_object();
 std::string linux_objdump();
 std::string windows_dir();
+std::string windows_objdump();
 std::string runner();
 // Why this platform's executables cannot be run: the run was not given them.
 std::string missing_platform();

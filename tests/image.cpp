@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,7 +74,7 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 	std::map<std::string, std::set<std::string>> found;
 	std::istringstream lines(dump);
 	const std::regex dll("^\\s*DLL Name: (\\S+)"),
-		function("^\\s*[0-9a-f]+\\s+[0-9]+\\s+(\\w+)$");
+		function("^\\s*([0-9a-f]+\\s+)?[0-9]+\\s+(\\w+)$");
 	std::set<std::string> *into = nullptr;
 	std::smatch m;
 	for (std::string line; std::getline(lines, line);) {
@@ -82,10 +83,51 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 		else if (line.empty())
 			into = nullptr;
 		else if (into && std::regex_search(line, m, function))
-			into->insert(m[1]);
+			into->insert(m[2]);
 	}
 	return found;
 }
+
+// Each section of a PE image with its characteristics, from the section table as the
+// loader reads it: the file offset of the PE header at 0x3c, the number of sections and
+// the optional header's size in the file header, then 40 bytes a section.
+std::vector<std::pair<std::string, uint32_t>> pe_sections(const std::string &exe)
+{
+	Fd fd = open_file(exe.c_str(), O_RDONLY);
+	std::string image;
+	char block[4096];
+	for (ssize_t n; (n = read(fd.get(), block, sizeof block)) > 0;)
+		image.append(block, size_t(n));
+	auto at = [&](size_t offset, size_t size) {
+		uint32_t value = 0;
+		for (size_t i = 0; i < size && offset + i < image.size(); ++i)
+			value |= uint32_t(uint8_t(image[offset + i])) << (8 * i);
+		return value;
+	};
+	std::vector<std::pair<std::string, uint32_t>> found;
+	const size_t pe = at(0x3c, 4);
+	if (image.compare(0, 2, "MZ") != 0 || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+		return found;
+	const size_t count = at(pe + 6, 2), table = pe + 24 + at(pe + 20, 2);
+	for (size_t i = 0; i < count && table + 40 * (i + 1) <= image.size(); ++i) {
+		const std::string name = image.substr(table + 40 * i, 8);
+		found.emplace_back(name.substr(0, name.find('\0')), at(table + 40 * i + 36, 4));
+	}
+	return found;
+}
+
+// What each kind of image is, as objdump names its format: whether it is 64-bit, and the
+// oldest Windows it runs on, as the Windows README promises, for the loader and the
+// system: NT 4.0 for x86; XP x64 and Server 2003, 5.2, for x86-64; Windows 10 for ARM64.
+struct WindowsImage {
+	bool wide;
+	std::string major, minor;
+};
+const std::map<std::string, WindowsImage> windows_images = {
+	{"pei-i386", {false, "4", "0"}},
+	{"pei-x86-64", {true, "5", "2"}},
+	{"coff-arm64", {true, "10", "0"}},
+};
 
 // No C runtime: the loader starts the program's own code, which asks KERNEL32 for
 // the five calls it makes and nothing else; nothing runs before it (no TLS callbacks).
@@ -94,17 +136,17 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 	for (const char *name : {"greet.exe", "greet-quick.exe"}) {
 		SCOPED_TRACE(name);
 		const std::string exe = windows_dir() + "/" + name;
-		const std::string dump = output_of({GREET_OBJDUMP, "-p", exe});
-		const bool x64 = dump.find("file format pei-x86-64") != std::string::npos;
-		ASSERT_TRUE(x64 || dump.find("file format pei-i386") != std::string::npos) << dump;
+		const std::string dump = output_of({windows_objdump(), "-p", exe});
+		std::smatch m;
+		ASSERT_TRUE(std::regex_search(dump, m, std::regex("file format (\\S+)\n"))) << dump;
+		ASSERT_EQ(windows_images.count(m[1]), 1u) << "an image of another kind: " << m[1];
+		const WindowsImage &kind = windows_images.at(m[1]);
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
-		// The oldest Windows it runs on, as the Windows README promises, for the loader and
-		// the system: NT 4.0 for x86; XP x64 and Server 2003, 5.2, for x86-64.
-		const std::string major = x64 ? "5" : "4", minor = x64 ? "2" : "0";
-		for (const std::string &field :
-		     {"MajorOSystemVersion\\s+" + major, "MinorOSystemVersion\\s+" + minor,
-		      "MajorSubsystemVersion\\s+" + major, "MinorSubsystemVersion\\s+" + minor})
+		for (const std::string &field : {"MajorOSystemVersion\\s+" + kind.major,
+						 "MinorOSystemVersion\\s+" + kind.minor,
+						 "MajorSubsystemVersion\\s+" + kind.major,
+						 "MinorSubsystemVersion\\s+" + kind.minor})
 			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
@@ -117,7 +159,6 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			dump, std::regex("\nEntry 9 0+ 0+ Thread Storage Directory")))
 			<< "a TLS directory, whose callbacks would run before main";
 
-		std::smatch m;
 		ASSERT_TRUE(std::regex_search(
 			dump, m, std::regex("\nDllCharacteristics\\s+([0-9a-fA-F]+)")));
 		const unsigned long flags = std::stoul(m[1], nullptr, 16);
@@ -128,17 +169,31 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			dump, std::regex("\nEntry 5 0+ 0+ Base Relocation Directory")))
 			<< "no base relocations, so no ASLR";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
-		EXPECT_TRUE(!x64 || (flags & 0x0020)) << "no HIGH_ENTROPY_VA (ASLR above 4 GiB)";
+		EXPECT_TRUE(!kind.wide || (flags & 0x0020))
+			<< "no HIGH_ENTROPY_VA (ASLR above 4 GiB)";
 
-		const std::string sections = output_of({GREET_OBJDUMP, "-h", exe});
-		const std::regex code("\\n +[0-9]+ (\\S+) [^\\n]*\\n +([^\\n]*CODE[^\\n]*)");
-		int parsed = 0;
-		for (auto s = std::sregex_iterator(sections.begin(), sections.end(), code);
-		     s != std::sregex_iterator(); ++s, ++parsed)
-			EXPECT_NE((*s)[2].str().find("READONLY"), std::string::npos)
-				<< (*s)[1] << " is writable and executable";
-		EXPECT_GT(parsed, 0) << "no code section found in:\n" << sections;
+		// code (IMAGE_SCN_CNT_CODE) or executable (IMAGE_SCN_MEM_EXECUTE), never writable
+		// (IMAGE_SCN_MEM_WRITE)
+		int code = 0;
+		for (const auto &[section, characteristics] : pe_sections(exe)) {
+			if (!(characteristics & 0x20000020))
+				continue;
+			++code;
+			EXPECT_FALSE(characteristics & 0x80000000)
+				<< section << " is writable and executable";
+		}
+		EXPECT_GT(code, 0) << "no code section found in " << exe;
 	}
+}
+
+// greet.exe carries its version details, as a resource.
+TEST_F(Image, WindowsProgramHasVersionDetails)
+{
+	const std::string exe = windows_dir() + "/greet.exe";
+	const std::string dump = output_of({windows_objdump(), "-p", exe});
+	ASSERT_NE(dump.find("file format "), std::string::npos) << dump;
+	EXPECT_FALSE(std::regex_search(dump, std::regex("\nEntry 2 0+ 0+ Resource Directory")))
+		<< "no resources";
 }
 
 // greet.exe tells Windows its version, as Explorer's Properties and installers read it:
@@ -146,11 +201,6 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 TEST_F(Image, WindowsProgramCarriesTheProjectsVersion)
 {
 	const std::string exe = windows_dir() + "/greet.exe";
-	const std::string dump = output_of({GREET_OBJDUMP, "-p", exe});
-	ASSERT_NE(dump.find("file format pei-"), std::string::npos) << dump;
-	EXPECT_FALSE(std::regex_search(dump, std::regex("\nEntry 2 0+ 0+ Resource Directory")))
-		<< "no resources";
-
 	Program driver = program("greet-driver");
 	driver.argv.insert(driver.argv.end(), {"version", "Z:" + exe});
 	Fd null = open_file("/dev/null", O_RDWR);

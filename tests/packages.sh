@@ -111,10 +111,23 @@ check_deb() { # DEB RUNNER
 	[ -z "$left" ] || fail "left after removal of $deb: $left"
 }
 
-# A .zip: greet.exe with a README and the license for Windows users, of its width.
+# The processor a PE image is for: the Machine field of the header that the offset at
+# 0x3c points to, as four hex digits (014c x86, 8664 x86-64, aa64 ARM64).
+pe_machine() {
+	pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+	[ "$(od -An -tx1 -j"$pe" -N4 "$1" | tr -d ' ')" = 50450000 ] || { echo "no PE header"; return; }
+	od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' '
+}
+
+# A .zip: greet.exe with a README and the license for Windows users, of the Windows its
+# name says: win32, win64 or win-arm64.
 check_zip() {
-	bits=${1%.zip}
-	bits=${bits##*-win}
+	case ${1%.zip} in
+	*-win32) machine=014c kind=32-bit oldest="Windows NT 4.0" ;;
+	*-win64) machine=8664 kind=64-bit oldest="Windows XP x64 Edition or Server 2003" ;;
+	*-win-arm64) machine=aa64 kind="64-bit ARM64" oldest="Windows 10 on ARM" ;;
+	*) fail "$1: not a .zip of a known Windows" ;;
+	esac
 	[ "$(cmake -E tar tf "$1" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt greet.exe " ] ||
 		fail "$1 should hold greet.exe, README.txt and LICENSE.txt: $(cmake -E tar tf "$1")"
 	rm -rf "$root" && mkdir -p "$root"
@@ -124,16 +137,10 @@ check_zip() {
 			fail "$1: $txt does not end its lines in CR LF"
 	done
 	head -n 1 "$root/README.txt" | grep -q "^greet $version for Windows" || fail "$1: README.txt is not of version $version"
-	format=pei-i386
-	[ "$bits" = 32 ] || format=pei-x86-64
-	if command -v objdump >/dev/null; then
-		objdump -f "$root/greet.exe" | grep -q "file format $format\$" ||
-			fail "$1: greet.exe is not $format: $(objdump -f "$root/greet.exe")"
-	else
-		skip "objdump (binutils) is not installed: no greet.exe is checked against its .zip"
-	fi
-	grep -q "is a $bits-bit console program" "$root/README.txt" || fail "$1: README.txt is not the $bits-bit one's"
-	! grep -q "the $((96 - bits))-bit one" "$root/README.txt" || fail "$1: README.txt speaks of the other greet.exe"
+	[ "$(pe_machine "$root/greet.exe")" = $machine ] ||
+		fail "$1: greet.exe is not for machine $machine: $(pe_machine "$root/greet.exe")"
+	grep -q "is a $kind console program" "$root/README.txt" || fail "$1: README.txt is not the $kind one's"
+	grep -q "asks for $oldest or later" "$root/README.txt" || fail "$1: README.txt does not ask for $oldest"
 }
 
 debs="" names=""

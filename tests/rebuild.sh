@@ -90,7 +90,8 @@ else
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
 fi
-for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip; do
+for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip \
+	windows-arm64:greet-2.3.4-win-arm64.zip; do
 	target=${zip%%:*} zip=${zip#*:}
 	if [ ! -f "$out/$target/greet.exe" ]; then
 		skip "$target is not built here: no $zip is checked"
