@@ -6,9 +6,13 @@
 # bind mounts, and the emulator registered for a root of another architecture, are the
 # namespace's alone and go away with it; the host is not changed for anyone else.
 # The program keeps this script's process, so a signal sent to one reaches the other.
-# usage: in-root.sh ROOT BUILD|- PROGRAM [ARG...]
-[ $# -ge 3 ] || { echo "usage: in-root.sh ROOT BUILD|- PROGRAM [ARG...]" >&2; exit 2; }
-exec unshare --user --map-root-user --mount sh -c '
+# With --all-users (as root, to install packages, which own files as users of their
+# own), every user is mapped to itself; the program then runs in a child process.
+# usage: in-root.sh [--all-users] ROOT BUILD|- PROGRAM [ARG...]
+all=false
+[ "${1-}" = --all-users ] && all=true && shift
+[ $# -ge 3 ] || { echo "usage: in-root.sh [--all-users] ROOT BUILD|- PROGRAM [ARG...]" >&2; exit 2; }
+inside='
 set -e
 root=$1 build=$2
 shift 2
@@ -27,4 +31,23 @@ if [ -f "$root/.binfmt" ]; then
 	mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 	cat "$root/.binfmt" >/proc/sys/fs/binfmt_misc/register
 fi
-exec /usr/sbin/chroot "$root" "$@"' sh "$@"
+exec /usr/sbin/chroot "$root" "$@"'
+if ! $all; then
+	exec unshare --user --map-root-user --mount sh -c "$inside" sh "$@"
+fi
+# unshare maps a range of users only through newuidmap: the map is written from here,
+# while the namespace waits for it.
+wait_dir=$(mktemp -d)
+mkfifo "$wait_dir/mapped"
+unshare --user --mount sh -c 'read -r _ <"$0" && s=$1 && shift && exec sh -c "$s" sh "$@"' \
+	"$wait_dir/mapped" "$inside" "$@" &
+ns=$!
+tries=0
+while [ "$(readlink /proc/$ns/ns/user)" = "$(readlink /proc/$$/ns/user)" ] && [ $tries -lt 500 ]; do
+	sleep 0.01
+	tries=$((tries + 1))
+done
+echo "0 0 65536" >/proc/$ns/uid_map && echo "0 0 65536" >/proc/$ns/gid_map &&
+	echo mapped >"$wait_dir/mapped"
+rm -rf "$wait_dir"
+wait $ns

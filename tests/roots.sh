@@ -28,7 +28,8 @@ make_root() {
 		debootstrap --foreign --variant=minbase --arch="$arch" "$release" "$new" "$mirror" \
 			>"$new.log" 2>&1 || return 1
 		register "$arch" "$qemu" >"$new/.binfmt"
-		sh "$here/tests/in-root.sh" "$new" - /debootstrap/debootstrap --second-stage \
+		# in a user namespace, which makes no device nodes: the root's /dev is this one's
+		in_root "$new" env container=lxc /debootstrap/debootstrap --second-stage \
 			>>"$new.log" 2>&1 || return 1
 	fi
 	for p in "$@"; do
@@ -52,7 +53,7 @@ make_root() {
 in_root() {
 	r=$1
 	shift
-	sh "$here/tests/in-root.sh" "$r" - "$@"
+	sh "$here/tests/in-root.sh" --all-users "$r" - "$@"
 }
 
 # binfmt ARCH: qemu's name of a Debian architecture
