@@ -9,15 +9,17 @@
 #   PROCESSOR   CMake's name of the processor, which names the .tar.gz
 #   LIBC        musl, or none (no C runtime)
 #   DEB         Debian's name of the architecture, for the .deb
+#   RPM         RPM's name of the architecture, for the .rpm, where it is not PROCESSOR
+#               (this machine's: CMake's name of its processor)
 #   RUNNER      what runs its programs here (none: this kernel runs them)
 #   WINEARCH    the Wine prefix's architecture, for a Windows target
 #   NEEDS       the Debian packages it needs: its compiler first, then its C library,
 #               its runner, and the tools its checks use
 #   CANNOT      pairs of cases (a GoogleTest filter) its runner cannot run, and why
 function(greet_target name)
-  cmake_parse_arguments(PARSE_ARGV 1 row "" "SYSTEM;TRIPLE;PROCESSOR;LIBC;DEB;RUNNER;WINEARCH"
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "SYSTEM;TRIPLE;PROCESSOR;LIBC;DEB;RPM;RUNNER;WINEARCH"
     "NEEDS;CANNOT")
-  foreach(field SYSTEM TRIPLE PROCESSOR LIBC DEB RUNNER WINEARCH NEEDS CANNOT)
+  foreach(field SYSTEM TRIPLE PROCESSOR LIBC DEB RPM RUNNER WINEARCH NEEDS CANNOT)
     set(GREET_${name}_${field} "${row_${field}}" PARENT_SCOPE)
   endforeach()
   set(GREET_TARGETS ${GREET_TARGETS} ${name} PARENT_SCOPE)
@@ -33,7 +35,7 @@ greet_target(linux-aarch64 SYSTEM Linux TRIPLE aarch64-linux-gnu PROCESSOR aarch
   DEB arm64 RUNNER qemu-aarch64-static
   NEEDS g++-aarch64-linux-gnu musl-dev:arm64 qemu-user-static)
 greet_target(linux-armhf SYSTEM Linux TRIPLE arm-linux-gnueabihf PROCESSOR armhf LIBC musl
-  DEB armhf RUNNER qemu-arm-static
+  DEB armhf RPM armv7hl RUNNER qemu-arm-static
   NEEDS g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static)
 greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIBC musl
   DEB s390x RUNNER qemu-s390x-static

@@ -27,6 +27,14 @@ target_link_options(greet-flags INTERFACE -nostdlib -s -Wl,--entry=${entry},--gc
   -Wl,--major-os-version,${major},--minor-os-version,${minor}
   -Wl,--major-subsystem-version,${major},--minor-subsystem-version,${minor})
 target_link_libraries(greet-flags INTERFACE kernel32 ${division})
+# What greet.exe carries of others' code, for its SBOM: libgcc's division, or nothing.
+set(static "")
+if(division)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+    OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(static "libgcc|GPL-3.0-or-later WITH GCC-exception-3.1|${libgcc}\n")
+endif()
+file(CONFIGURE OUTPUT static-libraries.txt CONTENT "${static}")
 
 # The shipped greet.exe carries its version details, from the project's version and the
 # copyright line of LICENSE.
