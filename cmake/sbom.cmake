@@ -70,7 +70,8 @@ foreach(line ${linked})
   list(GET deb 2 deb_arch)
   licensed(license "${license}")
   quoted(version "${deb_version}")
-  string(REPLACE ":" "%3A" purl_version "${deb_version}")
+  string(REPLACE ":" "%3A" purl_version "${deb_version}") # as a purl writes them
+  string(REPLACE "+" "%2B" purl_version "${purl_version}")
   json(library type "\"library\"" bom-ref "\"library:${name}\"" name "\"${name}\""
     version "${version}" licenses "${license}"
     description "\"linked statically from ${archive}\""
