@@ -94,14 +94,14 @@ musl_linked() { # PROGRAM ARCH
 }
 # A Python that has jsonschema (python3-jsonschema), where there is one.
 python=""
-for py in python3 /usr/bin/python3; do
+for py in /usr/bin/python3 python3; do
 	! "$py" -c 'import jsonschema' 2>/dev/null || { python=$py; break; }
 done
 # The facts of an SBOM that validates against the schema, a line each: "subject NAME
 # VERSION LICENSE", "file PATH SHA-256", "linked FILE NAME VERSION LICENSE PURL" and
 # "depends REF REF", tab-separated; or a failure, with the schema's complaints.
 sbom_facts() { # SBOM
-	"$python" - "$GREET_SBOM_SCHEMA" "$1" <<'END'
+	"$python" -W ignore::DeprecationWarning - "$GREET_SBOM_SCHEMA" "$1" <<'END'
 import json, os, sys
 import jsonschema
 schema_file, sbom_file = sys.argv[1:]
