@@ -26,10 +26,12 @@ if [ -n "$missing" ]; then
 	$root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
 # CycloneDX's JSON schemas, which the SBOMs' check validates against, as the npm package of
-# CycloneDX's own library ships them, in the ci build's folder (tests/CMakeLists.txt).
-schemas=build/npm/node_modules/@cyclonedx/cyclonedx-library
+# CycloneDX's own library ships them, in the user's cache, where every build folder's
+# check finds them (tests/CMakeLists.txt).
+npm=${XDG_CACHE_HOME:-$HOME/.cache}/greet-tests/npm
+schemas=$npm/node_modules/@cyclonedx/cyclonedx-library
 [ -f "$schemas/package.json" ] && grep -q '"version": "10.5.1"' "$schemas/package.json" ||
-	npm install --prefix build/npm --no-save --no-package-lock --ignore-scripts --no-audit --no-fund \
+	npm install --prefix "$npm" --no-save --no-package-lock --ignore-scripts --no-audit --no-fund \
 		@cyclonedx/cyclonedx-library@10.5.1 >/dev/null
 cmake --preset ci -DGREET_EVERY_TARGET=ON && cmake --build --preset ci && ctest --preset ci
 cmake --workflow --preset sanitize
