@@ -50,6 +50,8 @@ if(greet_libc STREQUAL musl)
   # may need the other (ARM's division by zero raises a signal through the C library).
   target_link_libraries(greet-flags INTERFACE -Wl,--start-group ${gcc_libgcc.a}
     ${GREET_MUSL_DIR}/libc.a -Wl,--end-group ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
+  # What greet carries of others' code, for the SBOM of each package: NAME|LICENSE|ARCHIVE
+  file(CONFIGURE OUTPUT static-libraries.txt CONTENT "musl|MIT|${GREET_MUSL_DIR}/libc.a\n")
 elseif(greet_libc STREQUAL glibc-static)
   target_link_options(greet-flags INTERFACE -static-pie -s)
 else()

@@ -3,18 +3,21 @@
 # Makes one package from what a build made, as the build on this machine asks:
 #   package.sh cpack FILE   the build's own CPack package (.tar.gz or .zip), as FILE
 #   package.sh deb FILE     a .deb with Debian's files, of the build's program component
+#   package.sh rpm FILE     an .rpm (greet.spec) of the program component and the licenses
+#   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
 #   package.sh sums FILE... SHA256SUMS of the packages, in their folder, where any other
 #                           package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
-# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE. File times are those
+# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE, an .rpm's as VERSION,
+# ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION. File times are those
 # of the sources (epoch.sh: the last commit's) and modes do not depend on the umask, so
 # the same commit gives the same bytes.
 set -eu
 mode=${1:-}
 case $mode in
-cpack | deb | sums) shift ;;
+cpack | deb | rpm | sbom | sums) shift ;;
 *)
-	echo "usage: package.sh cpack|deb|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
+	echo "usage: package.sh cpack|deb|rpm|sbom|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
 	exit 2
 	;;
 esac
@@ -42,14 +45,55 @@ if [ "$mode" = cpack ]; then
 	mv "$work/${file##*/}" "$file"
 	exit
 fi
+if [ "$mode" = sbom ]; then
+	# what the build linked statically: its static-libraries.txt
+	cmake -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" -DLINKED="$BUILD/static-libraries.txt" \
+		-DWORK="$work" -P "$SOURCE/cmake/sbom.cmake"
+	exit
+fi
+
+contact="greet maintainers <maintainers@greet.invalid>"
+description() {
+	cat <<END
+greet writes a greeting line, Hello and six full stops, to standard
+output as soon as it starts, and again after every pause of 1000 seconds,
+until it is stopped. It reads nothing, writes nothing else, and goes on
+whatever becomes of a write. Between lines it sleeps.
+END
+}
+root=$work/root
+cmake --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
+# Files and folders of the sources' time, modes whatever the umask.
+fix() {
+	find "$root" -type d -exec chmod 0755 {} +
+	find "$root" -type f -exec chmod 0644 {} +
+	chmod 0755 "$root/usr/bin/greet"
+	find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+if [ "$mode" = rpm ]; then
+	# The licenses where RPM's %license puts them; the rest is the install's.
+	licenses=$root/usr/share/licenses/greet
+	mkdir -p "$licenses" "$work/rpm"
+	cp "$SOURCE/LICENSE" "$licenses/LICENSE"
+	cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
+	fix
+	description >"$work/description"
+	rpmbuild -bb --quiet --target "$ARCH" --define "_topdir $work/rpm" \
+		--define "greet_root $root" --define "greet_version $VERSION" \
+		--define "greet_summary $SUMMARY" --define "greet_description $work/description" \
+		--define "greet_date $(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
+		--define "greet_contact $contact" ${HOMEPAGE:+--define} ${HOMEPAGE:+"greet_url $HOMEPAGE"} \
+		"$SOURCE/cmake/greet.spec" >"$work/rpmbuild.log" 2>&1 ||
+		{ cat "$work/rpmbuild.log" >&2; exit 1; }
+	mv "$work/rpm/RPMS/$ARCH/${file##*/}" "$file"
+	exit
+fi
 
 # A native Debian package, laid out here from the install's program component and
 # Debian's files.
-contact="greet maintainers <maintainers@greet.invalid>"
 libc=$(dpkg -S "$LIBC_ARCHIVE" | sed "s/: .*//")
 built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
-root=$work/root
-cmake --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
 doc=$root/usr/share/doc/greet
 mkdir -p "$doc" "$root/usr/share/lintian/overrides" "$root/DEBIAN"
 cp "$SOURCE/cmake/lintian-overrides" "$root/usr/share/lintian/overrides/greet"
@@ -94,15 +138,9 @@ END
 	[ -z "$HOMEPAGE" ] || echo "Homepage: $HOMEPAGE"
 	cat <<END
 Description: $SUMMARY
- greet writes a greeting line, Hello and six full stops, to standard
- output as soon as it starts, and again after every pause of 1000 seconds,
- until it is stopped. It reads nothing, writes nothing else, and goes on
- whatever becomes of a write. Between lines it sleeps.
 END
+	description | sed 's/^/ /'
 } >"$root/DEBIAN/control"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
-find "$root" -type d -exec chmod 0755 {} +
-find "$root" -type f -exec chmod 0644 {} +
-chmod 0755 "$root/usr/bin/greet"
-find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+fix
 dpkg-deb --root-owner-group -Zxz --build "$root" "$file" >/dev/null

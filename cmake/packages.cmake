@@ -5,6 +5,8 @@
 # in build/packages: each package is an output of what it holds, so an edit or a changed
 # setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
 # programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
+# An .rpm (greet.spec) beside each .deb where rpmbuild is installed, and beside every
+# package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake).
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -107,6 +109,15 @@ set(out ${PROJECT_BINARY_DIR}/packages)
 set(made "")
 set(GREET_PACKAGE_CHECKS "")
 find_program(GREET_DPKG_DEB dpkg-deb)
+find_program(GREET_RPMBUILD rpmbuild)
+# Each package's SBOM, of the package and what its build linked statically.
+function(greet_sbom package)
+  add_custom_command(OUTPUT ${package}.cdx.json VERBATIM
+    COMMAND ${env} VERSION=${PROJECT_VERSION} sh ${script} sbom ${package} ${package}.cdx.json
+    DEPENDS ${package} ${dir}/static-libraries.txt ${PROJECT_SOURCE_DIR}/cmake/sbom.cmake
+      ${script} ${PROJECT_BINARY_DIR}/epoch)
+  set(made ${made} ${package}.cdx.json PARENT_SCOPE)
+endfunction()
 foreach(name ${GREET_BUILT})
   set(dir ${GREET_${name}_DIR})
   set(system ${GREET_${name}_SYSTEM})
@@ -129,6 +140,7 @@ foreach(name ${GREET_BUILT})
       COMMAND ${env} sh ${script} cpack ${archive}.zip
       DEPENDS ${packing} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
     list(APPEND made ${archive}.zip)
+    greet_sbom(${archive}.zip)
     list(APPEND GREET_PACKAGE_CHECKS ${archive}.zip)
     continue()
   endif()
@@ -137,6 +149,7 @@ foreach(name ${GREET_BUILT})
   add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
     COMMAND ${env} sh ${script} cpack ${archive}.tar.gz DEPENDS ${inputs})
   list(APPEND made ${archive}.tar.gz)
+  greet_sbom(${archive}.tar.gz)
   set(deb_arch ${GREET_${name}_DEB})
   if(NOT deb_arch AND GREET_DPKG_DEB)
     execute_process(COMMAND dpkg --print-architecture
@@ -153,13 +166,31 @@ foreach(name ${GREET_BUILT})
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
       LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} deb ${deb}
-    DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+    DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+      ${archive}.tar.gz) # after CPack, which builds in the same folder
   list(APPEND made ${deb})
+  greet_sbom(${deb})
+  set(run ${GREET_${name}_RUN})
   if(GREET_${name}_CANNOT_RUN)
-    list(APPEND GREET_PACKAGE_CHECKS "${deb}=none")
-  else()
-    list(APPEND GREET_PACKAGE_CHECKS "${deb}=${GREET_${name}_RUN}")
+    set(run none)
   endif()
+  list(APPEND GREET_PACKAGE_CHECKS "${deb}=${run}")
+  if(NOT GREET_RPMBUILD)
+    message(STATUS "rpmbuild (rpm) is not installed: no .rpm is made")
+    continue()
+  endif()
+  set(rpm_arch ${GREET_${name}_RPM})
+  if(NOT rpm_arch)
+    set(rpm_arch ${processor})
+  endif()
+  set(rpm ${out}/greet-${PROJECT_VERSION}-1.${rpm_arch}.rpm)
+  add_custom_command(OUTPUT ${rpm} VERBATIM
+    COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
+      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} rpm ${rpm}
+    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.spec ${archive}.tar.gz)
+  list(APPEND made ${rpm})
+  greet_sbom(${rpm})
+  list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
 endforeach()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}
@@ -167,5 +198,5 @@ add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
 add_custom_target(packages DEPENDS ${out}/SHA256SUMS)
 add_dependencies(packages epoch)
 # What the packages' checks take: each package, a .tar.gz with the Debian architecture of
-# its program, a .deb with what runs its program here.
+# its program, a .deb with what runs its program here, an .rpm with both.
 list(APPEND GREET_PACKAGE_CHECKS ${out}/SHA256SUMS)

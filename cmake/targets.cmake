@@ -14,6 +14,8 @@
 #   PROCESSOR   CMake's name of the processor, which names the .tar.gz
 #   LIBC        musl, or none (no C runtime)
 #   DEB         Debian's name of the architecture, for the .deb
+#   RPM         RPM's name of the architecture, for the .rpm, where it is not PROCESSOR
+#               (this machine's: CMake's name of its processor)
 #   RUNNER      what runs its programs here (none: this kernel runs them, or, for
 #               Windows, nothing yet: its images are checked, its programs not run)
 #   WINEARCH    the Wine prefix's architecture, for a Windows target
@@ -30,9 +32,10 @@
 #               packs nothing, and takes each field it leaves out from that row (a field
 #               named with nothing after it is empty)
 function(greet_target name)
-  set(fields SYSTEM TRIPLE CXX RC PROCESSOR LIBC DEB RUNNER WINEARCH NEEDS CANNOT EXITS ROOT RUNS)
+  set(fields SYSTEM TRIPLE CXX RC PROCESSOR LIBC DEB RPM RUNNER WINEARCH NEEDS CANNOT EXITS ROOT
+    RUNS)
   cmake_parse_arguments(PARSE_ARGV 1 row ""
-    "SYSTEM;TRIPLE;CXX;RC;PROCESSOR;LIBC;DEB;RUNNER;WINEARCH;RUNS" "NEEDS;CANNOT;EXITS;ROOT")
+    "SYSTEM;TRIPLE;CXX;RC;PROCESSOR;LIBC;DEB;RPM;RUNNER;WINEARCH;RUNS" "NEEDS;CANNOT;EXITS;ROOT")
   foreach(field ${fields})
     list(FIND row_KEYWORDS_MISSING_VALUES ${field} empty)
     if(row_RUNS AND NOT DEFINED row_${field} AND empty EQUAL -1)
@@ -56,7 +59,7 @@ greet_target(linux-aarch64 SYSTEM Linux TRIPLE aarch64-linux-gnu PROCESSOR aarch
   DEB arm64 RUNNER qemu-aarch64-static
   NEEDS g++-aarch64-linux-gnu musl-dev:arm64 qemu-user-static)
 greet_target(linux-armhf SYSTEM Linux TRIPLE arm-linux-gnueabihf PROCESSOR armhf LIBC musl
-  DEB armhf RUNNER qemu-arm-static
+  DEB armhf RPM armv7hl RUNNER qemu-arm-static
   NEEDS g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static)
 greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIBC musl
   DEB s390x RUNNER qemu-s390x-static
@@ -158,9 +161,13 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       elseif(GREET_${name}_SYSTEM STREQUAL Windows)
         set(packages ".zip")
       elseif(GREET_${name}_DEB)
-        set(packages ".tar.gz, .deb (${GREET_${name}_DEB})")
+        set(rpm ${GREET_${name}_RPM})
+        if(NOT rpm)
+          set(rpm ${GREET_${name}_PROCESSOR})
+        endif()
+        set(packages ".tar.gz, .deb (${GREET_${name}_DEB}), .rpm (${rpm})")
       else()
-        set(packages ".tar.gz, .deb (this machine's)")
+        set(packages ".tar.gz, .deb and .rpm (this machine's)")
       endif()
       set(cannot "")
       set(pairs ${GREET_${name}_CANNOT})

@@ -58,6 +58,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
 else()
   target_link_libraries(greet-flags INTERFACE kernel32 ${division})
 endif()
+# What greet.exe carries of others' code, for its SBOM: libgcc's division, or nothing.
+set(static "")
+if(division)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+    OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(static "libgcc|GPL-3.0-or-later WITH GCC-exception-3.1|${libgcc}\n")
+endif()
+file(CONFIGURE OUTPUT static-libraries.txt CONTENT "${static}")
 
 # The shipped greet.exe carries its version details, from the project's version and the
 # copyright line of LICENSE.

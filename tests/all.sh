@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Installs what the tests need from Debian's packages (as root, or through sudo): what
 # every target of the table needs, the tools of the release and static checks, and the
-# Debian roots some runners live in. Then
+# Debian roots some runners live in; and CycloneDX's schemas from npm, for the SBOMs'
+# check. Then
 # runs every test: the default workflow, which must then build and run every target,
 # and the sanitizer one.
 set -eu
 cd "$(dirname "$0")/.."
-packages="cmake libgtest-dev dpkg-dev lintian groff-base mandoc clang-format clang-tidy cppcheck
-	$(cmake -P cmake/targets.cmake packages)"
+packages="cmake libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
+	groff-base mandoc clang-format clang-tidy cppcheck $(cmake -P cmake/targets.cmake packages)"
+command -v npm >/dev/null || packages="$packages npm"
 root=""
 [ "$(id -u)" -eq 0 ] || root=sudo
 # Packages of another architecture (musl-dev:arm64, wine32:i386) need it added first.
@@ -26,5 +28,13 @@ if [ -n "$missing" ]; then
 fi
 # Runners of other releases and architectures, in Debian roots made once and then kept.
 $root sh tests/roots.sh
+# CycloneDX's JSON schemas, which the SBOMs' check validates against, as the npm package of
+# CycloneDX's own library ships them, in the user's cache, where every build folder's
+# check finds them (tests/CMakeLists.txt).
+npm=${XDG_CACHE_HOME:-$HOME/.cache}/greet-tests/npm
+schemas=$npm/node_modules/@cyclonedx/cyclonedx-library
+[ -f "$schemas/package.json" ] && grep -q '"version": "10.5.1"' "$schemas/package.json" ||
+	npm install --prefix "$npm" --no-save --no-package-lock --ignore-scripts --no-audit --no-fund \
+		@cyclonedx/cyclonedx-library@10.5.1 >/dev/null
 cmake --preset ci -DGREET_EVERY_TARGET=ON && cmake --build --preset ci && ctest --preset ci
 cmake --workflow --preset sanitize

@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Prints what tests/installed.txt says one way of installing lays out, as "MODE PATH"
 # sorted by path, each path under TOP, and TOP itself but in a .tar.gz, which CPack
-# writes without its top folder's entry.
-# usage: installed.sh i|t|d TOP
+# writes without its top folder's entry, and in an .rpm, which leaves /usr to the system.
+# usage: installed.sh i|t|d|r TOP
 set -eu
 awk -v kind="$1" -v top="$2" '
 	/^#/ { next }
 	index($3, kind) { print $1, top "/" $2 }
-	END { if (kind != "t") print "drwxr-xr-x", top }' "$(dirname "$0")/installed.txt" | LC_ALL=C sort -k2
+	END { if (kind != "t" && kind != "r") print "drwxr-xr-x", top }' "$(dirname "$0")/installed.txt" | LC_ALL=C sort -k2

@@ -6,10 +6,15 @@
 # that musl-dev), holds a program of its Architecture (checked against Debian's own
 # description of that architecture), passes lintian, and installs, runs under its runner
 # and removes cleanly with dpkg (in a scratch root, so the machine is not touched); each
-# .zip is what a Windows user needs; SHA256SUMS covers them all.
+# .zip is what a Windows user needs. Each .rpm holds a program of its architecture (by
+# RPM's own description of it), passes rpmlint, and installs, runs and removes cleanly
+# with rpm in a scratch root. Each package's SBOM (PACKAGE.cdx.json) validates against
+# CycloneDX 1.5's schema and names greet, the checksum of the program in the package
+# and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
 # usage: packages.sh MUSL-NOTICE PACKAGE... (a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
-# "none" where its runner is not installed; SHA256SUMS last)
+# "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; SHA256SUMS last)
+# GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
 set -eu
 notice=$1
 shift
@@ -79,6 +84,80 @@ check_tgz() { # TGZ ARCH
 		fail "$1's LICENSE.musl is not musl's notice ($notice)"
 	tar -xzOf "$1" "$top/README" | head -n 1 | grep -q "^greet $version for Linux" ||
 		fail "$1's README is not of version $version"
+	check_sbom "$1" "$top/bin/greet" "$work/greet" "$(musl_linked "$top/bin/greet" "$2")"
+}
+
+# What an SBOM of a Linux package says is linked into its program: musl, of the version
+# of musl-dev for the program's architecture.
+musl_linked() { # PROGRAM ARCH
+	printf 'linked\t%s\tmusl\t%s\tMIT\n' "$1" "$(dpkg-query -W -f='${Version}' "musl-dev:$2")"
+}
+# A Python that has jsonschema (python3-jsonschema), where there is one.
+python=""
+for py in /usr/bin/python3 python3; do
+	! "$py" -c 'import jsonschema' 2>/dev/null || { python=$py; break; }
+done
+# The facts of an SBOM that validates against the schema, a line each: "subject NAME
+# VERSION LICENSE", "file PATH SHA-256", "linked FILE NAME VERSION LICENSE PURL" and
+# "depends REF REF", tab-separated; or a failure, with the schema's complaints.
+sbom_facts() { # SBOM
+	"$python" -W ignore::DeprecationWarning - "$GREET_SBOM_SCHEMA" "$1" <<'END'
+import json, os, sys
+import jsonschema
+schema_file, sbom_file = sys.argv[1:]
+folder, store = os.path.dirname(schema_file), {}
+for name in os.listdir(folder):
+    if name.endswith('.schema.json'):
+        with open(os.path.join(folder, name)) as f:
+            store['http://cyclonedx.org/schema/' + name] = json.load(f)
+schema = store['http://cyclonedx.org/schema/' + os.path.basename(schema_file)]
+with open(sbom_file) as f:
+    bom = json.load(f)
+validator = jsonschema.Draft7Validator(schema, resolver=jsonschema.RefResolver.from_schema(schema, store=store))
+errors = [f"{'/'.join(map(str, e.absolute_path))}: {e.message}" for e in validator.iter_errors(bom)]
+if errors:
+    sys.exit('\n'.join(errors[:10]))
+def licenses(c):
+    return ' '.join(l.get('expression') or l['license'].get('id', '') for l in c.get('licenses', []))
+def fact(*fields):
+    print('\t'.join(str(f) for f in fields))
+subject = bom['metadata']['component']
+fact('subject', subject['name'], subject.get('version'), licenses(subject))
+for c in bom.get('components', []):
+    hashes = [h['content'] for h in c.get('hashes', []) if h['alg'] == 'SHA-256']
+    fact('file', c['name'], *hashes)
+    for linked in c.get('components', []):
+        fact('linked', c['name'], linked['name'], linked.get('version'), licenses(linked), linked.get('purl', ''))
+for d in bom.get('dependencies', []):
+    for on in d.get('dependsOn', []):
+        fact('depends', d['ref'], on)
+END
+}
+# PACKAGE.cdx.json is the SBOM of PACKAGE: it validates, names greet of this version, MIT,
+# and its program with the checksum of the program in the package, and says exactly
+# LINKED (musl_linked's lines) is linked into it, each a dependency of the program.
+check_sbom() { # PACKAGE PATH PROGRAM LINKED [SBOM]
+	sbom=${5:-$1.cdx.json}
+	[ -f "$sbom" ] || fail "$1 has no SBOM ($sbom)"
+	if [ -z "$python" ]; then
+		skip "python3-jsonschema is not installed: no SBOM is validated"
+		return
+	elif [ ! -f "${GREET_SBOM_SCHEMA:-}" ]; then
+		skip "CycloneDX's schema is not installed (${GREET_SBOM_SCHEMA:-}): sh tests/all.sh installs it"
+		return
+	fi
+	facts=$(sbom_facts "$sbom" 2>&1) || fail "$sbom does not validate against $GREET_SBOM_SCHEMA: $facts"
+	tab=$(printf '\t')
+	[ "$(echo "$facts" | grep '^subject')" = "subject${tab}greet$tab$version${tab}MIT" ] ||
+		fail "$sbom does not name greet $version, MIT: $(echo "$facts" | grep '^subject')"
+	echo "$facts" | grep -qx "file$tab$2$tab$(sha256sum <"$3" | cut -d' ' -f1)" ||
+		fail "$sbom does not give $2 with the checksum of the program in $1"
+	linked=$(echo "$facts" | grep '^linked' | cut -f1-5)
+	[ "$linked" = "$4" ] || fail "$(printf '%s says linked into its program:\n%s\nwanted:\n%s' "$sbom" "$linked" "$4")"
+	echo "$facts" | grep '^linked' | while IFS="$tab" read -r _ file name _; do
+		echo "$facts" | grep -qx "depends${tab}file:$file${tab}library:$name" ||
+			fail "$sbom: $file does not depend on $name"
+	done
 }
 
 check_deb() { # DEB RUNNER
@@ -109,6 +188,72 @@ check_deb() { # DEB RUNNER
 	$dpkg -r greet >/dev/null
 	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
 	[ -z "$left" ] || fail "left after removal of $deb: $left"
+	check_sbom "$deb" usr/bin/greet "$work/greet" "$(musl_linked usr/bin/greet "$arch")"
+	# the same SBOM without musl is found out
+	if [ -n "$python" ] && [ -f "${GREET_SBOM_SCHEMA:-}" ]; then
+		"$python" -c 'import json, sys
+bom = json.load(open(sys.argv[1]))
+for c in bom["components"]:
+    c.pop("components", None)
+json.dump(bom, open(sys.argv[2], "w"))' "$deb.cdx.json" "$work/no-musl.cdx.json"
+		! (check_sbom "$deb" usr/bin/greet "$work/greet" "$(musl_linked usr/bin/greet "$arch")" \
+			"$work/no-musl.cdx.json") >/dev/null || fail "an SBOM of $deb without musl passes its check"
+	fi
+}
+
+# The processor that RPM says an architecture is (its ISA's name and width; on ARM, its
+# float ABI), and the same of an ELF executable by its header.
+rpm_isa() { # ARCH
+	rpm --target="$1" --eval '%{__isa_name} %{__isa_bits}' 2>/dev/null
+	case $(rpm --target="$1" --eval '%{optflags}' 2>/dev/null) in *-mfloat-abi=hard*) echo hard-float ;; esac
+}
+elf_isa() { # EXECUTABLE
+	header=$(readelf -h "$1")
+	field() { echo "$header" | sed -n "s/^ *$1: *//p"; }
+	case $(field Machine) in
+	"Advanced Micro Devices X86-64" | "Intel 80386") isa=x86 ;;
+	AArch64) isa=aarch ;;
+	ARM) isa=armv7hl ;;
+	"IBM S/390") isa=s390 ;;
+	PowerPC64) isa=ppc ;;
+	*) isa="unknown ($(field Machine))" ;;
+	esac
+	echo "$isa $(field Class | sed 's/ELF//')"
+	case $(field Flags) in *hard-float*) echo hard-float ;; esac
+}
+
+check_rpm() { # RPM ARCH RUNNER
+	rpm=$1
+	q() { rpm -qp --qf "$1" "$rpm" 2>/dev/null; }
+	[ "${rpm##*/}" = "greet-$version-1.$(q '%{ARCH}').rpm" ] || fail "$rpm: Arch $(q '%{ARCH}'), Version $(q '%{VERSION}')"
+	[ "$(q '%{VERSION}')" = "$version" ] || fail "$rpm: wrong Version"
+	needs=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' || true)
+	[ -z "$needs" ] || fail "$rpm: a static program requires nothing: $needs"
+	rpm2cpio "$rpm" | (cd "$work" && cpio -i --quiet --to-stdout ./usr/bin/greet) >"$work/greet"
+	if command -v readelf >/dev/null; then
+		[ "$(elf_isa "$work/greet")" = "$(rpm_isa "$(q '%{ARCH}')")" ] ||
+			fail "$rpm: its greet is not a program for $(q '%{ARCH}'): $(readelf -h "$work/greet")"
+	else
+		skip "readelf (binutils) is not installed: no program is checked against its architecture"
+	fi
+	holds "$rpm" "$(rpm -qplv "$rpm" 2>/dev/null | awk '{ print $1, substr($NF, 2) }' | LC_ALL=C sort -k2)" \
+		"$(sh "$here/installed.sh" r usr)"
+	check_sbom "$rpm" usr/bin/greet "$work/greet" "$(musl_linked usr/bin/greet "$2")"
+	if [ "$(id -u)" -ne 0 ]; then
+		skip "rpm installs into a scratch root only as root: no .rpm is installed"
+		return
+	fi
+	rm -rf "$root" && mkdir -p "$root"
+	rpm="rpm --root=$root --dbpath=/var/lib/rpm"
+	$rpm --initdb || fail "rpm cannot make a database in $root"
+	$rpm -i --nodeps --ignorearch --noscripts "$1" >"$work/rpm.log" 2>&1 || fail "$1 does not install: $(cat "$work/rpm.log")"
+	case $3 in
+	none) skip "the runner of $2 is not installed: the installed greet of $1 is not run" ;;
+	*) [ "$(first_line $3 "$root/usr/bin/greet")" = "Hello......" ] || fail "the greet of $1 does not greet" ;;
+	esac
+	$rpm -e greet >"$work/rpm.log" 2>&1 || fail "$1 does not remove: $(cat "$work/rpm.log")"
+	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
+	[ -z "$left" ] || fail "left after removal of $1: $left"
 }
 
 # The processor a PE image is for: the Machine field of the header that the offset at
@@ -141,9 +286,19 @@ check_zip() {
 		fail "$1: greet.exe is not for machine $machine: $(pe_machine "$root/greet.exe")"
 	grep -q "is a $kind console program" "$root/README.txt" || fail "$1: README.txt is not the $kind one's"
 	grep -q "asks for $oldest or later" "$root/README.txt" || fail "$1: README.txt does not ask for $oldest"
+	# 32-bit greet.exe carries libgcc's 64-bit division, of the version Debian gives the
+	# package its purl names; 64-bit greet.exe carries nobody's code
+	linked=""
+	if [ "$machine" = 014c ] && [ -n "$python" ] && [ -f "${GREET_SBOM_SCHEMA:-}" ]; then
+		purl=$(sbom_facts "$1.cdx.json" 2>/dev/null | awk -F '\t' '$1 == "linked" { print $6 }')
+		deb=${purl#pkg:deb/debian/} deb=${deb%%@*}
+		linked=$(printf 'linked\tgreet.exe\tlibgcc\t%s\tGPL-3.0-or-later WITH GCC-exception-3.1' \
+			"$(dpkg-query -W -f='${Version}' "$deb" 2>/dev/null)")
+	fi
+	check_sbom "$1" greet.exe "$root/greet.exe" "$linked"
 }
 
-debs="" names=""
+debs="" rpms="" names=""
 for arg; do
 	p=${arg%%=*}
 	[ -f "$p" ] || fail "no $p: make the packages first (cmake --build BUILD --target packages)"
@@ -151,16 +306,25 @@ for arg; do
 	greet-*.tar.gz) version=${p##*/greet-} version=${version%%-*}; check_tgz "$p" "${arg#*=}" ;;
 	greet_*.deb) version=${p##*/greet_} version=${version%%_*}; check_deb "$p" "${arg#*=}"; debs="$debs $p" ;;
 	greet-*.zip) version=${p##*/greet-} version=${version%%-*}; check_zip "$p" ;;
+	greet-*.rpm) version=${p##*/greet-} version=${version%%-*}; rest=${arg#*=}; check_rpm "$p" "${rest%%=*}" "${rest#*=}"; rpms="$rpms $p" ;;
 	SHA256SUMS) sums=$p; continue ;;
 	*) fail "not a package: $p" ;;
 	esac
-	names="$names ${p##*/}"
+	names="$names ${p##*/} ${p##*/}.cdx.json"
 done
 if command -v lintian >/dev/null; then
 	complaints=$(lintian $debs 2>&1 | grep -E '^[EW]: ' || true)
 	[ -z "$complaints" ] || fail "lintian: $complaints"
 else
 	skip "lintian is not installed"
+fi
+if [ -z "$rpms" ]; then
+	skip "rpmbuild (rpm) is not installed: no .rpm was made"
+elif command -v rpmlint >/dev/null; then
+	complaints=$(rpmlint -c "$here/../cmake/rpmlint.toml" $rpms 2>&1 | grep -E '^[^ ]+: [EW]: ' || true)
+	[ -z "$complaints" ] || fail "rpmlint: $complaints"
+else
+	skip "rpmlint is not installed"
 fi
 
 # Every package, and nothing else, with its checksum.
