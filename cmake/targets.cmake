@@ -16,8 +16,7 @@
 #   DEB         Debian's name of the architecture, for the .deb
 #   RPM         RPM's name of the architecture, for the .rpm, where it is not PROCESSOR
 #               (this machine's: CMake's name of its processor)
-#   RUNNER      what runs its programs here (none: this kernel runs them, or, for
-#               Windows, nothing yet: its images are checked, its programs not run)
+#   RUNNER      what runs its programs here (none: this kernel runs them)
 #   WINEARCH    the Wine prefix's architecture, for a Windows target
 #   NEEDS       the Debian packages it needs: its compiler first, then its C library,
 #               its runner, and the tools its checks use
@@ -47,7 +46,9 @@ function(greet_target name)
 endfunction()
 
 set(GREET_TARGETS "")
-if(NOT GREET_ROOTS)
+if(NOT GREET_ROOTS AND DEFINED ENV{GREET_ROOTS})
+  set(GREET_ROOTS $ENV{GREET_ROOTS}) # as tests/roots.sh reads it
+elseif(NOT GREET_ROOTS)
   set(GREET_ROOTS /var/cache/greet/roots) # made by tests/all.sh, kept between runs
 endif()
 set(wine8 "Wine 8's console does not send Ctrl+Break: GenerateConsoleCtrlEvent refuses it")
@@ -145,9 +146,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         set(libc "no C runtime")
       endif()
       set(runner "${GREET_${name}_RUNNER}")
-      if(NOT runner AND GREET_${name}_SYSTEM STREQUAL Windows)
-        set(runner "nothing yet")
-      elseif(NOT runner)
+      if(NOT runner)
         set(runner "this kernel")
       endif()
       if(GREET_${name}_ROOT)

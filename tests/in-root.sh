@@ -11,6 +11,10 @@
 # usage: in-root.sh [--all-users] ROOT BUILD|- PROGRAM [ARG...]
 all=false
 [ "${1-}" = --all-users ] && all=true && shift
+if $all && [ "$(id -u)" -ne 0 ]; then
+	echo "in-root.sh: --all-users maps every user, which only root may" >&2
+	exit 2
+fi
 [ $# -ge 3 ] || { echo "usage: in-root.sh [--all-users] ROOT BUILD|- PROGRAM [ARG...]" >&2; exit 2; }
 inside='
 set -e
@@ -19,11 +23,12 @@ shift 2
 mount --rbind /dev "$root/dev"
 mount --rbind /proc "$root/proc"
 if [ "$build" != - ]; then
-	mkdir -p "$root$build" "$build/tests/roots-tmp"
-	mount --bind "$build" "$root$build"
 	# Wine'\''s servers and their clients meet in /tmp: one for each build folder, so
-	# that no two users share it.
+	# that no two users share it. It comes first, for a build folder in /tmp.
+	mkdir -p "$build/tests/roots-tmp"
 	mount --bind "$build/tests/roots-tmp" "$root/tmp"
+	mkdir -p "$root$build"
+	mount --bind "$build" "$root$build"
 fi
 # A root of another architecture names the emulator that runs its programs, and how
 # the kernel knows them, in the form binfmt_misc registers.

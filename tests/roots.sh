@@ -74,7 +74,7 @@ register() {
 	echo ":greet-$1:M::$magic:$mask:$2:FP"
 }
 
-cmake -DGREET_ROOTS="${GREET_ROOTS:-}" -P "$here/cmake/targets.cmake" roots | while read -r root line; do
+cmake -P "$here/cmake/targets.cmake" roots | while read -r root line; do
 	[ -n "$root" ] || continue
 	mkdir -p "${root%/*}"
 	set -- $line
@@ -84,7 +84,7 @@ cmake -DGREET_ROOTS="${GREET_ROOTS:-}" -P "$here/cmake/targets.cmake" roots | wh
 	fi
 	echo "root $root: making it ($line)"
 	rm -f "$root.failed"
-	if ! why=$(make_root "$@"); then
+	if ! why=$(make_root "$@" </dev/null); then
 		why="the Debian $1 $2 root could not be made: ${why:-see $root.new.log}"
 		echo "$why" | tee "$root.failed"
 	fi

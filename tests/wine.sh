@@ -13,6 +13,12 @@ case $action in
 # A server that stays up keeps the prefix's own processes running between tests, so
 # that each test's program starts alone: a traced one is then the only one traced.
 # Those processes outlive this script, so they must not hold on to its output.
-start) mkdir -p "${WINEPREFIX%/*}"; "$wineserver" -p </dev/null >/dev/null 2>&1; timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 ;;
+start)
+	mkdir -p "${WINEPREFIX%/*}"
+	log=$WINEPREFIX.start.log
+	"$wineserver" -p </dev/null >/dev/null 2>"$log" &&
+		timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" ||
+		{ cat "$log"; exit 1; }
+	;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
 esac
