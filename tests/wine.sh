@@ -16,9 +16,9 @@ case $action in
 start)
 	mkdir -p "${WINEPREFIX%/*}"
 	log=$WINEPREFIX.start.log
-	"$wineserver" -p </dev/null >/dev/null 2>"$log" &&
-		timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" ||
-		{ cat "$log"; exit 1; }
+	# a new prefix has no server to keep up yet: wineboot makes the prefix
+	"$wineserver" -p </dev/null >/dev/null 2>"$log"
+	timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" || { cat "$log"; exit 1; }
 	;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
 esac
