@@ -3,7 +3,7 @@
 # Makes one package from what a build made, as the build on this machine asks:
 #   package.sh cpack FILE   the build's own CPack package (.tar.gz or .zip), as FILE
 #   package.sh deb FILE     a .deb with Debian's files, of the build's program component
-#   package.sh rpm FILE     an .rpm (greet.spec) of the program component and the licenses
+#   package.sh rpm FILE     an .rpm (greet.rpm.in) of the program component and the licenses
 #   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
 #   package.sh sums FILE... SHA256SUMS of the packages, in their folder, where any other
 #                           package is removed: it is left from other settings
@@ -84,7 +84,7 @@ if [ "$mode" = rpm ]; then
 		--define "greet_summary $SUMMARY" --define "greet_description $work/description" \
 		--define "greet_date $(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
 		--define "greet_contact $contact" ${HOMEPAGE:+--define} ${HOMEPAGE:+"greet_url $HOMEPAGE"} \
-		"$SOURCE/cmake/greet.spec" >"$work/rpmbuild.log" 2>&1 ||
+		"$SOURCE/cmake/greet.rpm.in" >"$work/rpmbuild.log" 2>&1 ||
 		{ cat "$work/rpmbuild.log" >&2; exit 1; }
 	mv "$work/rpm/RPMS/$ARCH/${file##*/}" "$file"
 	exit

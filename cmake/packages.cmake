@@ -5,7 +5,7 @@
 # in build/packages: each package is an output of what it holds, so an edit or a changed
 # setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
 # programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
-# An .rpm (greet.spec) beside each .deb where rpmbuild is installed, and beside every
+# An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
 # package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake).
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
@@ -187,7 +187,7 @@ foreach(name ${GREET_BUILT})
   add_custom_command(OUTPUT ${rpm} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} rpm ${rpm}
-    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.spec ${archive}.tar.gz)
+    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${archive}.tar.gz)
   list(APPEND made ${rpm})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
