@@ -29,6 +29,9 @@ if [ "$build" != - ]; then
 	mount --bind "$build/tests/roots-tmp" "$root/tmp"
 	mkdir -p "$root$build"
 	mount --bind "$build" "$root$build"
+	# Wine wants a runtime folder that only its user may enter, or complains on stderr
+	mkdir -p -m 0700 "$build/tests/roots-tmp/runtime"
+	export XDG_RUNTIME_DIR=/tmp/runtime
 fi
 # A root of another architecture names the emulator that runs its programs, and how
 # the kernel knows them, in the form binfmt_misc registers.
