@@ -37,7 +37,7 @@ make_root() {
 	done | sort -u | while read -r foreign; do
 		in_root "$new" dpkg --add-architecture "$foreign"
 	done
-	# The namespace maps no user but root, so apt cannot drop to its own user there.
+	# apt runs as root throughout: the root serves the tests alone, and is made anew.
 	apt="apt-get -qq -o APT::Sandbox::User=root"
 	in_root "$new" $apt update >>"$new.log" 2>&1 &&
 		in_root "$new" env DEBIAN_FRONTEND=noninteractive $apt install -y \
