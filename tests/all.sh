@@ -17,9 +17,17 @@ root=""
 for arch in $(echo "$packages" | tr ' \t' '\n\n' | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
 	dpkg --print-foreign-architectures | grep -qx "$arch" || $root dpkg --add-architecture "$arch"
 done
+# A package named without an architecture is this machine's (or of all): musl-dev:arm64
+# installed is not musl-dev.
+native=$(dpkg --print-architecture)
 missing=""
 for p in $packages; do
-	[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing="$missing $p"
+	case $p in
+	*:*) want="installed ${p#*:}" ;;
+	*) want="installed ($native|all)" ;;
+	esac
+	dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$p" 2>/dev/null | grep -qxE "$want" ||
+		missing="$missing $p"
 done
 if [ -n "$missing" ]; then
 	echo "installing:$missing"
