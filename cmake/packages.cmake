@@ -101,6 +101,16 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# Where a release's files are downloaded from, as the files that point at them give it
+# (Windows' package managers' manifests, the image's source): a placeholder, in a domain
+# that never resolves, until it is set.
+set(GREET_RELEASE_URL "" CACHE STRING
+  "the address of the folder a release's files are downloaded from (empty: a placeholder)")
+set(GREET_RELEASE_ADDRESS ${GREET_RELEASE_URL})
+if(NOT GREET_RELEASE_ADDRESS)
+  set(GREET_RELEASE_ADDRESS https://greet.invalid/releases/${PROJECT_VERSION})
+endif()
+
 # Every target's packages, from the table of targets. They are dated by the sources, so
 # a new commit makes them again.
 add_custom_target(epoch ALL BYPRODUCTS ${PROJECT_BINARY_DIR}/epoch VERBATIM
