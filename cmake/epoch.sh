@@ -12,7 +12,7 @@ if [ $# -gt 1 ]; then
 	if cmp -s "$2.new" "$2"; then rm "$2.new"; else mv "$2.new" "$2"; fi
 elif [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
 	echo "$SOURCE_DATE_EPOCH"
-elif [ -d "$src/.git" ] && git -C "$src" log -1 --format=%ct 2>/dev/null; then
+elif [ -e "$src/.git" ] && git -C "$src" log -1 --format=%ct 2>/dev/null; then
 	:
 else
 	find "$src" -path "$src/build" -prune -o -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1
