@@ -7,6 +7,16 @@
 # GREET_<name>_CANNOT_RUN, why there is none here.
 option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
+set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
+  "PEM certificate that signs every greet.exe with Authenticode (empty: unsigned)")
+set(GREET_AUTHENTICODE_KEY "" CACHE FILEPATH "The PEM private key of GREET_AUTHENTICODE_CERTIFICATE")
+if(GREET_AUTHENTICODE_CERTIFICATE OR GREET_AUTHENTICODE_KEY)
+  find_program(GREET_OSSLSIGNCODE osslsigncode)
+  if(NOT GREET_AUTHENTICODE_CERTIFICATE OR NOT GREET_AUTHENTICODE_KEY OR NOT GREET_OSSLSIGNCODE)
+    message(FATAL_ERROR "greet.exe is signed with GREET_AUTHENTICODE_CERTIFICATE and "
+      "GREET_AUTHENTICODE_KEY, both, by osslsigncode")
+  endif()
+endif()
 include(ExternalProject)
 
 # What is missing of a row, and how to install it.
@@ -62,7 +72,9 @@ foreach(name ${GREET_TARGETS})
       greet_missing(${name} ${rc_name})
       continue()
     endif()
-    list(APPEND args -DGREET_RC=${GREET_${triple}_RC})
+    list(APPEND args -DGREET_RC=${GREET_${triple}_RC}
+      -DGREET_AUTHENTICODE_CERTIFICATE=${GREET_AUTHENTICODE_CERTIFICATE}
+      -DGREET_AUTHENTICODE_KEY=${GREET_AUTHENTICODE_KEY})
   endif()
   if(BUILD_TESTING)
     list(APPEND args -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS})

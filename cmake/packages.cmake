@@ -205,7 +205,26 @@ endforeach()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}
   DEPENDS ${made})
-add_custom_target(packages DEPENDS ${out}/SHA256SUMS)
+# SHA256SUMS signed with minisign where a key is given: its signature is the one file of
+# a release that SHA256SUMS cannot list. The build asks for a key's password, if it has
+# one, on the terminal.
+set(GREET_SIGNING_KEY "" CACHE FILEPATH
+  "minisign's secret key, which signs SHA256SUMS (empty: no signature)")
+if(GREET_SIGNING_KEY)
+  find_program(GREET_MINISIGN minisign)
+  if(NOT GREET_MINISIGN)
+    message(FATAL_ERROR "minisign is not installed: SHA256SUMS cannot be signed with GREET_SIGNING_KEY")
+  endif()
+  add_custom_command(OUTPUT ${out}/SHA256SUMS.minisig VERBATIM USES_TERMINAL
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh sums ${GREET_SIGNING_KEY} ${out}/SHA256SUMS
+      ${PROJECT_VERSION}
+    DEPENDS ${out}/SHA256SUMS ${GREET_SIGNING_KEY} ${PROJECT_SOURCE_DIR}/cmake/sign.sh)
+  add_custom_target(packages DEPENDS ${out}/SHA256SUMS.minisig)
+else()
+  # a signature from a build that had a key
+  add_custom_target(packages DEPENDS ${out}/SHA256SUMS
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${out}/SHA256SUMS.minisig)
+endif()
 add_dependencies(packages epoch)
 # What the packages' checks take: each package, a .tar.gz with the Debian architecture of
 # its program, a .deb with what runs its program here, an .rpm with both.
