@@ -1,0 +1,90 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Ensures a release is signed as its settings say, in clones of HEAD, with a throw-away
+# minisign key and a throw-away code-signing certificate: SHA256SUMS.minisig verifies
+# with the public key and names the version in its trusted comment; every greet.exe in
+# every .zip carries an Authenticode signature that verifies against the certificate;
+# a changed byte fails both; a second clean build, elsewhere and later, signs to the
+# same bytes; and without the settings the same build folder makes neither signature.
+# usage: signatures.sh SOURCE-DIR
+set -eu
+src=$1
+commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
+for tool in minisign:minisign osslsigncode:osslsigncode openssl:openssl; do
+	command -v "${tool%%:*}" >/dev/null || { echo "${tool#*:} is not installed: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+
+# The keys: minisign's without a password, and a self-signed certificate for code
+# signing, which is also the one authority that verification trusts.
+keys=$work/keys
+mkdir "$keys"
+quiet minisign -G -W -p "$keys/greet.pub" -s "$keys/greet.key"
+quiet openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=greet throw-away" \
+	-addext extendedKeyUsage=codeSigning -keyout "$keys/code.key" -out "$keys/code.pem"
+signed="-DGREET_SIGNING_KEY=$keys/greet.key -DGREET_AUTHENTICODE_CERTIFICATE=$keys/code.pem
+	-DGREET_AUTHENTICODE_KEY=$keys/code.key"
+build() { # FOLDER SETTINGS...
+	dir=$1
+	shift
+	[ -d "$dir" ] || { git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit"; }
+	quiet cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF "$@"
+	if grep -q "no packages are made" "$work/log"; then
+		echo "packages are made of the musl build only, and this one is not: skipped"
+		exit 77
+	fi
+	quiet cmake --build "$dir/out" --target packages || fail "packages failed: $*"
+}
+# shellcheck disable=SC2086 # the settings are words
+build "$work/one" $signed
+p=$work/one/out/packages
+
+sig=$p/SHA256SUMS.minisig
+[ -f "$sig" ] || fail "no SHA256SUMS.minisig: $(ls "$p")"
+comment=$(minisign -V -Q -p "$keys/greet.pub" -m "$p/SHA256SUMS" -x "$sig") ||
+	fail "SHA256SUMS.minisig does not verify: $comment"
+[ "$comment" = "greet $version SHA256SUMS" ] || fail "the trusted comment is \"$comment\""
+(cd "$p" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+# One changed byte, a digit of the first sum, fails it.
+sed '1s/^./x/' "$p/SHA256SUMS" >"$work/SHA256SUMS"
+! minisign -V -q -p "$keys/greet.pub" -m "$work/SHA256SUMS" -x "$sig" >/dev/null 2>&1 ||
+	fail "SHA256SUMS with a changed byte still verifies"
+
+# Every greet.exe shipped, signed; and one of its bytes changed is found out.
+zips=$(cd "$p" && ls greet-*.zip 2>/dev/null || true)
+[ -n "$zips" ] || echo "no Windows target is built here: no greet.exe is checked"
+for zip in $zips; do
+	mkdir "$work/$zip" && (cd "$work/$zip" && cmake -E tar xf "$p/$zip")
+	exe=$work/$zip/greet.exe
+	osslsigncode verify -CAfile "$keys/code.pem" -in "$exe" >"$work/verify" 2>&1 ||
+		fail "$zip: greet.exe's signature does not verify: $(cat "$work/verify")"
+	# a byte of the DOS stub's message, which the signed digest covers as it does the code
+	cp "$exe" "$work/changed.exe"
+	printf X | dd of="$work/changed.exe" bs=1 seek=78 conv=notrunc 2>/dev/null
+	! cmp -s "$exe" "$work/changed.exe" || fail "$zip: greet.exe has no DOS stub message"
+	! osslsigncode verify -CAfile "$keys/code.pem" -in "$work/changed.exe" >/dev/null 2>&1 ||
+		fail "$zip: greet.exe with a changed byte still verifies"
+done
+
+# Both schemes sign deterministically, at the sources' time: the same bytes again.
+sleep 1
+# shellcheck disable=SC2086
+TZ=JST-9 build "$work/second/elsewhere" $signed
+for f in SHA256SUMS SHA256SUMS.minisig $zips; do
+	cmp -s "$p/$f" "$work/second/elsewhere/out/packages/$f" || fail "$f differs between two clean builds"
+done
+
+# The settings cleared: no signature is left, and greet.exe is linked unsigned again.
+build "$work/one" -DGREET_SIGNING_KEY= -DGREET_AUTHENTICODE_CERTIFICATE= -DGREET_AUTHENTICODE_KEY=
+[ ! -e "$sig" ] || fail "SHA256SUMS.minisig is left without a key"
+for zip in $zips; do
+	(cd "$work/$zip" && rm greet.exe && cmake -E tar xf "$p/$zip" greet.exe)
+	! osslsigncode verify -CAfile "$keys/code.pem" -in "$work/$zip/greet.exe" >/dev/null 2>&1 ||
+		fail "$zip: greet.exe is still signed without a certificate"
+done
+echo "signed: SHA256SUMS and greet.exe in $(echo $zips | wc -w) .zip files"
