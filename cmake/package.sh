@@ -29,8 +29,6 @@ if [ "$mode" = sums ]; then
 		[ -f "$p" ] || continue
 		case " $* " in *"/$p "*) ;; *) rm "$p" ;; esac
 	done
-	# a signature of the SHA256SUMS replaced, which would no longer verify
-	rm -f SHA256SUMS.minisig
 	for p; do echo "${p##*/}"; done | LC_ALL=C sort | xargs sha256sum >SHA256SUMS
 	exit
 fi

@@ -68,8 +68,7 @@ endif()
 file(CONFIGURE OUTPUT static-libraries.txt CONTENT "${static}")
 
 # Signed with Authenticode where a certificate is given, as it is linked, so that the
-# tests run the image that is shipped. A new certificate or key, or a changed setting,
-# links it again.
+# tests run the image that is shipped. A new certificate or key links it again.
 if(GREET_AUTHENTICODE_CERTIFICATE)
   find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
   add_custom_command(TARGET greet POST_BUILD VERBATIM
@@ -78,9 +77,6 @@ if(GREET_AUTHENTICODE_CERTIFICATE)
   set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${GREET_AUTHENTICODE_CERTIFICATE}
     ${GREET_AUTHENTICODE_KEY})
 endif()
-file(CONFIGURE OUTPUT authenticode.txt
-  CONTENT "${GREET_AUTHENTICODE_CERTIFICATE}\n${GREET_AUTHENTICODE_KEY}\n")
-set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${PROJECT_BINARY_DIR}/authenticode.txt)
 
 # The shipped greet.exe carries its version details, from the project's version and the
 # copyright line of LICENSE.

@@ -79,12 +79,25 @@ for f in SHA256SUMS SHA256SUMS.minisig $zips; do
 	cmp -s "$p/$f" "$work/second/elsewhere/out/packages/$f" || fail "$f differs between two clean builds"
 done
 
-# The settings cleared: no signature is left, and greet.exe is linked unsigned again.
-build "$work/one" -DGREET_SIGNING_KEY= -DGREET_AUTHENTICODE_CERTIFICATE= -DGREET_AUTHENTICODE_KEY=
+# A new certificate where the old one was signs anew.
+cp "$keys/code.pem" "$keys/old.pem"
+quiet openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=greet throw-away, renewed" \
+	-addext extendedKeyUsage=codeSigning -keyout "$keys/code.key" -out "$keys/code.pem"
+# shellcheck disable=SC2086
+build "$work/one" $signed
+unsigned() { # CERTIFICATE WHY: every shipped greet.exe fails verification against it
+	for zip in $zips; do
+		(cd "$work/$zip" && rm greet.exe && cmake -E tar xf "$p/$zip" greet.exe)
+		! osslsigncode verify -CAfile "$1" -in "$work/$zip/greet.exe" >/dev/null 2>&1 ||
+			fail "$zip: greet.exe $2"
+	done
+}
+unsigned "$keys/old.pem" "is still signed by the old certificate"
+
+# The settings cleared, the key first (SHA256SUMS is the same): no signature is left,
+# and greet.exe is linked unsigned again.
+build "$work/one" -DGREET_SIGNING_KEY=
 [ ! -e "$sig" ] || fail "SHA256SUMS.minisig is left without a key"
-for zip in $zips; do
-	(cd "$work/$zip" && rm greet.exe && cmake -E tar xf "$p/$zip" greet.exe)
-	! osslsigncode verify -CAfile "$keys/code.pem" -in "$work/$zip/greet.exe" >/dev/null 2>&1 ||
-		fail "$zip: greet.exe is still signed without a certificate"
-done
+build "$work/one" -DGREET_AUTHENTICODE_CERTIFICATE= -DGREET_AUTHENTICODE_KEY=
+unsigned "$keys/code.pem" "is still signed without a certificate"
 echo "signed: SHA256SUMS and greet.exe in $(echo $zips | wc -w) .zip files"
