@@ -79,7 +79,7 @@ for f in SHA256SUMS SHA256SUMS.minisig $zips; do
 	cmp -s "$p/$f" "$work/second/elsewhere/out/packages/$f" || fail "$f differs between two clean builds"
 done
 
-# A new certificate where the old one was signs anew.
+# A new certificate where the old one was signs every greet.exe anew.
 cp "$keys/code.pem" "$keys/old.pem"
 quiet openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=greet throw-away, renewed" \
 	-addext extendedKeyUsage=codeSigning -keyout "$keys/code.key" -out "$keys/code.pem"
@@ -93,6 +93,9 @@ unsigned() { # CERTIFICATE WHY: every shipped greet.exe fails verification again
 	done
 }
 unsigned "$keys/old.pem" "is still signed by the old certificate"
+# and the new SHA256SUMS, which lists the new .zip files, is signed anew
+minisign -V -q -p "$keys/greet.pub" -m "$p/SHA256SUMS" -x "$sig" >/dev/null 2>&1 ||
+	fail "SHA256SUMS.minisig is not of the new SHA256SUMS"
 
 # The settings cleared, the key first (SHA256SUMS is the same): no signature is left,
 # and greet.exe is linked unsigned again.
