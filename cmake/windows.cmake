@@ -69,14 +69,27 @@ file(CONFIGURE OUTPUT static-libraries.txt CONTENT "${static}")
 
 # Signed with Authenticode where a certificate is given, as it is linked, so that the
 # tests run the image that is shipped. A new certificate or key links it again.
-if(GREET_AUTHENTICODE_CERTIFICATE)
+set(certificate "${GREET_AUTHENTICODE_CERTIFICATE}")
+set(key "${GREET_AUTHENTICODE_KEY}")
+if(certificate)
   find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
   add_custom_command(TARGET greet POST_BUILD VERBATIM
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR}
-      ${GREET_AUTHENTICODE_CERTIFICATE} ${GREET_AUTHENTICODE_KEY} $<TARGET_FILE:greet>)
-  set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${GREET_AUTHENTICODE_CERTIFICATE}
-    ${GREET_AUTHENTICODE_KEY})
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key}
+      $<TARGET_FILE:greet>)
+  set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${certificate} ${key})
+  set(GREET_WINDOWS_SIGNATURE [[greet.exe is signed with Authenticode: Properties, Digital Signatures names
+who signed it, and Windows checks that no byte of it has changed since.
+Downloaded from the internet and started on Windows 10 or 11, it may still
+meet SmartScreen's "Windows protected your PC" until its signer's certificate
+has earned a reputation; "More info" then names that signer as the publisher,
+where an unsigned program shows "Unknown publisher". Choose "Run anyway".]])
+else()
+  set(GREET_WINDOWS_SIGNATURE [[greet.exe is not signed. Downloaded from the internet and started on Windows 10
+or 11, it may first meet SmartScreen's "Windows protected your PC": choose "More
+info", then "Run anyway".]])
 endif()
+# the README's own lines end in CR LF as configure_file writes them, but not these
+string(REPLACE "\n" "\r\n" GREET_WINDOWS_SIGNATURE "${GREET_WINDOWS_SIGNATURE}")
 
 # The shipped greet.exe carries its version details, from the project's version and the
 # copyright line of LICENSE.

@@ -55,6 +55,14 @@ sed '1s/^./x/' "$p/SHA256SUMS" >"$work/SHA256SUMS"
 ! minisign -V -q -p "$keys/greet.pub" -m "$work/SHA256SUMS" -x "$sig" >/dev/null 2>&1 ||
 	fail "SHA256SUMS with a changed byte still verifies"
 
+# The Windows README of a .zip says whether its greet.exe is signed, in lines that end
+# in CR LF as all its others.
+readme() { # ZIP SENTENCE
+	(cd "$work/$1" && rm -f README.txt && cmake -E tar xf "$p/$1" README.txt)
+	grep -q "^$2" "$work/$1/README.txt" || fail "$1: README.txt does not say \"$2\""
+	! grep -qv "$(printf '\r')\$" "$work/$1/README.txt" ||
+		fail "$1: README.txt has lines without CR LF: $(grep -nv "$(printf '\r')\$" "$work/$1/README.txt")"
+}
 # Every greet.exe shipped, signed; and one of its bytes changed is found out.
 zips=$(cd "$p" && ls greet-*.zip 2>/dev/null || true)
 [ -n "$zips" ] || echo "no Windows target is built here: no greet.exe is checked"
@@ -63,6 +71,7 @@ for zip in $zips; do
 	exe=$work/$zip/greet.exe
 	osslsigncode verify -CAfile "$keys/code.pem" -in "$exe" >"$work/verify" 2>&1 ||
 		fail "$zip: greet.exe's signature does not verify: $(cat "$work/verify")"
+	readme $zip "greet.exe is signed with Authenticode"
 	# a byte of the DOS stub's message, which the signed digest covers as it does the code
 	cp "$exe" "$work/changed.exe"
 	printf X | dd of="$work/changed.exe" bs=1 seek=78 conv=notrunc 2>/dev/null
@@ -103,4 +112,5 @@ build "$work/one" -DGREET_SIGNING_KEY=
 [ ! -e "$sig" ] || fail "SHA256SUMS.minisig is left without a key"
 build "$work/one" -DGREET_AUTHENTICODE_CERTIFICATE= -DGREET_AUTHENTICODE_KEY=
 unsigned "$keys/code.pem" "is still signed without a certificate"
+for zip in $zips; do readme "$zip" "greet.exe is not signed"; done
 echo "signed: SHA256SUMS and greet.exe in $(echo $zips | wc -w) .zip files"
