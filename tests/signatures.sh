@@ -106,6 +106,12 @@ unsigned "$keys/old.pem" "is still signed by the old certificate"
 minisign -V -q -p "$keys/greet.pub" -m "$p/SHA256SUMS" -x "$sig" >/dev/null 2>&1 ||
 	fail "SHA256SUMS.minisig is not of the new SHA256SUMS"
 
+# A certificate without its key signs nothing: configure refuses, rather than ship an
+# unsigned greet.exe from a build that was asked to sign it.
+! cmake -S "$work/one" -B "$work/one/out" -DGREET_AUTHENTICODE_KEY= >"$work/log" 2>&1 ||
+	fail "a certificate without a key was taken: $(cat "$work/log")"
+grep -q "GREET_AUTHENTICODE_KEY" "$work/log" || fail "configure did not say why: $(cat "$work/log")"
+
 # The settings cleared, the key first (SHA256SUMS is the same): no signature is left,
 # and greet.exe is linked unsigned again.
 build "$work/one" -DGREET_SIGNING_KEY=
