@@ -114,7 +114,7 @@ grep -q "GREET_AUTHENTICODE_KEY" "$work/log" || fail "configure did not say why:
 
 # The settings cleared, the key first (SHA256SUMS is the same): no signature is left,
 # and greet.exe is linked unsigned again.
-build "$work/one" -DGREET_SIGNING_KEY=
+build "$work/one" -DGREET_SIGNING_KEY= "-DGREET_AUTHENTICODE_KEY=$keys/code.key"
 [ ! -e "$sig" ] || fail "SHA256SUMS.minisig is left without a key"
 build "$work/one" -DGREET_AUTHENTICODE_CERTIFICATE= -DGREET_AUTHENTICODE_KEY=
 unsigned "$keys/code.pem" "is still signed without a certificate"
