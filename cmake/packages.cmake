@@ -213,7 +213,8 @@ set(GREET_MANIFESTS "")
 if(zips)
   # the characters of a URL that need no escape in YAML, JSON or a CMake list
   if(NOT GREET_RELEASE_ADDRESS MATCHES "^https?://[-A-Za-z0-9._~:/?#@!$&'()*+,=%]+$")
-    message(FATAL_ERROR "GREET_RELEASE_URL is not an http:// or https:// address: ${GREET_RELEASE_URL}")
+    message(FATAL_ERROR
+      "GREET_RELEASE_URL is not an http:// or https:// address of a URL's characters alone: ${GREET_RELEASE_URL}")
   endif()
   string(REGEX REPLACE "/+$" "" GREET_MANIFEST_ADDRESS "${GREET_RELEASE_ADDRESS}")
   # Publisher.Name, as winget names a package: greet has no publisher's name but its own.

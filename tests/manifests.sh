@@ -14,7 +14,7 @@ set -eu
 version=$1 description=$2 homepage=$3 address=$4
 shift 4
 while [ "${address%/}" != "$address" ]; do address=${address%/}; done
-fail() { echo "$*"; exit 1; }
+fail() { printf "%s\n" "$*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -69,7 +69,7 @@ def flat(name, path, value):
         for index, item in enumerate(value):
             flat(name, f"{path}{index}/", item)
     else:
-        print(f"{name}\t{path[:-1]}\t{json.dumps(value)}")
+        print(f"{name}\t{path[:-1]}\t{json.dumps(value, ensure_ascii=False)}")
 for file in sys.argv[1:]:
     name = os.path.basename(file)
     try:
@@ -102,7 +102,7 @@ string() { # MANIFEST PATH...: each is a string of one character or more
 		esac
 	done
 }
-json() { printf '"%s"' "$1"; } # a JSON string of a text that needs no escape
+json() { printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"]/\\&/g')"; } # a one-line text as a JSON string
 words() { echo $* | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' '; } # in one order
 
 # winget: one folder of a version manifest, its default locale's and its installers',
