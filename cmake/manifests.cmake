@@ -16,6 +16,9 @@ list(GET MANIFESTS 2 locale_manifest)
 list(GET MANIFESTS 3 scoop_manifest)
 file(STRINGS ${LICENSE} publisher REGEX "^Copyright \\(c\\) " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Copyright \\(c\\) [-0-9, ]*" "" publisher "${publisher}")
+if(NOT publisher)
+  message(FATAL_ERROR "${LICENSE} has no line \"Copyright (c) YEAR NAME\" to name the publisher by")
+endif()
 set(manifest_version 1.6.0)
 
 # A double-quoted string, in YAML as in JSON: nothing in a value can end it early or be

@@ -6,7 +6,8 @@
 # setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
 # programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
 # An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
-# package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake).
+# package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake). For the .zips, the manifests
+# of winget and scoop (manifests.cmake).
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -204,11 +205,11 @@ foreach(name ${GREET_BUILT})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
 endforeach()
-# Windows' package managers' manifests of the .zips (manifests.cmake): winget's, a folder
-# of three files named by its package identifier, and scoop's greet.json, each in a folder
-# of its own, as each manager takes them. What they say but the .zips' bytes is written
-# to manifest-facts.cmake, which changes when any of it does, so the manifests follow the
-# version, the description, the home page and the release address too.
+# Windows' package managers' manifests of the .zips (manifests.cmake): winget's three
+# files, named by its package identifier and locale, and scoop's greet.json, each
+# manager's in a folder of its own, as it takes them. What they say but the .zips' bytes
+# is written to manifest-facts.cmake, which changes when any of it does, so the manifests
+# follow the version, the description, the home page and the release address too.
 set(GREET_MANIFESTS "")
 if(zips)
   # the characters of a URL that need no escape in YAML, JSON or a CMake list
@@ -219,8 +220,9 @@ if(zips)
   string(REGEX REPLACE "/+$" "" GREET_MANIFEST_ADDRESS "${GREET_RELEASE_ADDRESS}")
   # Publisher.Name, as winget names a package: greet has no publisher's name but its own.
   set(id greet.greet)
+  set(locale en-US)
   set(winget ${out}/greet-${PROJECT_VERSION}-winget/${id})
-  set(GREET_MANIFESTS ${winget}.yaml ${winget}.installer.yaml ${winget}.locale.en-US.yaml
+  set(GREET_MANIFESTS ${winget}.yaml ${winget}.installer.yaml ${winget}.locale.${locale}.yaml
     ${out}/greet-${PROJECT_VERSION}-scoop/greet.json)
   file(CONFIGURE OUTPUT manifest-facts.cmake @ONLY CONTENT [[
 set(VERSION [==[@PROJECT_VERSION@]==])
@@ -229,7 +231,7 @@ set(HOMEPAGE [==[@PROJECT_HOMEPAGE_URL@]==])
 set(ADDRESS [==[@GREET_MANIFEST_ADDRESS@]==])
 set(LICENSE [==[@PROJECT_SOURCE_DIR@/LICENSE]==])
 set(ID @id@)
-set(LOCALE en-US)
+set(LOCALE @locale@)
 set(ZIPS [==[@zips@]==])
 set(MANIFESTS [==[@GREET_MANIFESTS@]==])
 ]])

@@ -139,6 +139,7 @@ want "$l" ManifestType '"defaultLocale"'
 want "$i" ManifestType '"installer"'
 want "$l" PackageLocale "$(json "$locale")"
 want "$l" PackageName '"greet"'
+case $(value "$l" Publisher) in '"'??*'"') ;; *) fail "$l: Publisher is not a name of two characters or more: $(value "$l" Publisher)" ;; esac
 want "$l" License '"MIT"'
 want "$l" ShortDescription "$(json "$description")"
 if [ -n "$homepage" ]; then

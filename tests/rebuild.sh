@@ -125,7 +125,9 @@ if [ -f "$out/windows/greet.exe" ]; then
 	done
 	quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=
 fi
-! ls "$p"/greet-"$version"* "$p"/greet_"$version"* >/dev/null 2>&1 || fail "packages of the old version are left: $(ls "$p")"
+# (ls fails where one of them matches nothing)
+left=$(cd "$p" && for f in greet-"$version"* greet_"$version"*; do [ ! -e "$f" ] || echo "$f"; done)
+[ -z "$left" ] || fail "packages of the old version are left: $left"
 [ -f "$out/greet-$version-Source.tar.gz" ] || fail "packages removed the source package"
 cd "$work"
 
