@@ -125,7 +125,7 @@ if [ -f "$out/windows/greet.exe" ]; then
 	done
 	quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=
 fi
-# (ls fails where one of them matches nothing)
+# each file or folder of the old version that is left, whichever of them are
 left=$(cd "$p" && for f in greet-"$version"* greet_"$version"*; do [ ! -e "$f" ] || echo "$f"; done)
 [ -z "$left" ] || fail "packages of the old version are left: $left"
 [ -f "$out/greet-$version-Source.tar.gz" ] || fail "packages removed the source package"
