@@ -151,7 +151,7 @@ fi
 field() { # INDEX PATH
 	own=$(value "$i" "Installers/$1/$2")
 	[ -n "$own" ] || own=$(value "$i" "$2")
-	echo "$own"
+	printf '%s\n' "$own"
 }
 
 # Both point at the release, from where winget downloads only over http or https.
