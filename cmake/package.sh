@@ -5,8 +5,8 @@
 #   package.sh deb FILE     a .deb with Debian's files, of the build's program component
 #   package.sh rpm FILE     an .rpm (greet.rpm.in) of the program component and the licenses
 #   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
-#   package.sh sums FILE... SHA256SUMS of the packages, in their folder, where any other
-#                           package is removed: it is left from other settings
+#   package.sh sums FILE... SHA256SUMS of the packages, in the folder of the first, where
+#                           any other package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
 # SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE, an .rpm's as VERSION,
 # ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION. File times are those
@@ -24,12 +24,18 @@ esac
 umask 022
 
 if [ "$mode" = sums ]; then
-	cd "$(dirname "$1")"
-	for p in greet[-_]*; do
+	dir=$(dirname "$1")
+	cd "$dir"
+	# a manager's manifests are a folder of their own: what is in it is listed as
+	# FOLDER/FILE, and a folder left with nothing listed goes too
+	for p in greet[-_]* greet[-_]*/*; do
 		[ -f "$p" ] || continue
 		case " $* " in *"/$p "*) ;; *) rm "$p" ;; esac
 	done
-	for p; do echo "${p##*/}"; done | LC_ALL=C sort | xargs sha256sum >SHA256SUMS
+	for p in greet[-_]*/; do
+		[ ! -d "$p" ] || [ -n "$(ls -A "$p")" ] || rmdir "$p"
+	done
+	for p; do echo "${p#"$dir"/}"; done | LC_ALL=C sort | xargs sha256sum >SHA256SUMS
 	exit
 fi
 

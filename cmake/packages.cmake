@@ -6,7 +6,8 @@
 # setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
 # programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
 # An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
-# package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake).
+# package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake). For the .zips, the manifests
+# of winget and scoop (manifests.cmake).
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -117,6 +118,7 @@ add_custom_target(epoch ALL BYPRODUCTS ${PROJECT_BINARY_DIR}/epoch VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/epoch)
 set(out ${PROJECT_BINARY_DIR}/packages)
 set(made "")
+set(zips "")
 set(GREET_PACKAGE_CHECKS "")
 find_program(GREET_DPKG_DEB dpkg-deb)
 find_program(GREET_RPMBUILD rpmbuild)
@@ -150,6 +152,7 @@ foreach(name ${GREET_BUILT})
       COMMAND ${env} sh ${script} cpack ${archive}.zip
       DEPENDS ${packing} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
     list(APPEND made ${archive}.zip)
+    list(APPEND zips ${archive}.zip)
     greet_sbom(${archive}.zip)
     list(APPEND GREET_PACKAGE_CHECKS ${archive}.zip)
     continue()
@@ -202,6 +205,43 @@ foreach(name ${GREET_BUILT})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
 endforeach()
+# Windows' package managers' manifests of the .zips (manifests.cmake): winget's three
+# files, named by its package identifier and locale, and scoop's greet.json, each
+# manager's in a folder of its own, as it takes them. What they say but the .zips' bytes
+# is written to manifest-facts.cmake, which changes when any of it does, so the manifests
+# follow the version, the description, the home page and the release address too.
+set(GREET_MANIFESTS "")
+if(zips)
+  # the characters of a URL that need no escape in YAML, JSON or a CMake list
+  if(NOT GREET_RELEASE_ADDRESS MATCHES "^https?://[-A-Za-z0-9._~:/?#@!$&'()*+,=%]+$")
+    message(FATAL_ERROR
+      "GREET_RELEASE_URL is not an http:// or https:// address of a URL's characters alone: ${GREET_RELEASE_URL}")
+  endif()
+  string(REGEX REPLACE "/+$" "" GREET_MANIFEST_ADDRESS "${GREET_RELEASE_ADDRESS}")
+  # Publisher.Name, as winget names a package: greet has no publisher's name but its own.
+  set(id greet.greet)
+  set(locale en-US)
+  set(winget ${out}/greet-${PROJECT_VERSION}-winget/${id})
+  set(GREET_MANIFESTS ${winget}.yaml ${winget}.installer.yaml ${winget}.locale.${locale}.yaml
+    ${out}/greet-${PROJECT_VERSION}-scoop/greet.json)
+  file(CONFIGURE OUTPUT manifest-facts.cmake @ONLY CONTENT [[
+set(VERSION [==[@PROJECT_VERSION@]==])
+set(DESCRIPTION [==[@PROJECT_DESCRIPTION@]==])
+set(HOMEPAGE [==[@PROJECT_HOMEPAGE_URL@]==])
+set(ADDRESS [==[@GREET_MANIFEST_ADDRESS@]==])
+set(LICENSE [==[@PROJECT_SOURCE_DIR@/LICENSE]==])
+set(ID @id@)
+set(LOCALE @locale@)
+set(ZIPS [==[@zips@]==])
+set(MANIFESTS [==[@GREET_MANIFESTS@]==])
+]])
+  add_custom_command(OUTPUT ${GREET_MANIFESTS} VERBATIM
+    COMMAND ${CMAKE_COMMAND} -DFACTS=${PROJECT_BINARY_DIR}/manifest-facts.cmake
+      -P ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake
+    DEPENDS ${zips} ${PROJECT_BINARY_DIR}/manifest-facts.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake ${PROJECT_SOURCE_DIR}/LICENSE)
+  list(APPEND made ${GREET_MANIFESTS})
+endif()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}
   DEPENDS ${made})
@@ -227,5 +267,6 @@ else()
 endif()
 add_dependencies(packages epoch)
 # What the packages' checks take: each package, a .tar.gz with the Debian architecture of
-# its program, a .deb with what runs its program here, an .rpm with both.
-list(APPEND GREET_PACKAGE_CHECKS ${out}/SHA256SUMS)
+# its program, a .deb with what runs its program here, an .rpm with both; then the
+# manifests, which they list among the packages (tests/manifests.sh checks what they say).
+list(APPEND GREET_PACKAGE_CHECKS ${GREET_MANIFESTS} ${out}/SHA256SUMS)

@@ -8,8 +8,9 @@
 # and the sanitizer one.
 set -eu
 cd "$(dirname "$0")/.."
-packages="cmake libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema minisign osslsigncode openssl
-	groff-base mandoc clang-format clang-tidy cppcheck $(cmake -P cmake/targets.cmake packages)"
+packages="cmake libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
+	python3-yaml minisign osslsigncode openssl groff-base mandoc clang-format clang-tidy cppcheck
+	$(cmake -P cmake/targets.cmake packages)"
 command -v npm >/dev/null || packages="$packages npm"
 root=""
 [ "$(id -u)" -eq 0 ] || root=sudo

@@ -13,7 +13,8 @@
 # and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
 # usage: packages.sh MUSL-NOTICE PACKAGE... (a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
-# "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; SHA256SUMS last)
+# "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; the manifests of
+# Windows' package managers, which SHA256SUMS lists too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
 set -eu
 notice=$1
@@ -302,6 +303,12 @@ debs="" rpms="" names=""
 for arg; do
 	p=${arg%%=*}
 	[ -f "$p" ] || fail "no $p: make the packages first (cmake --build BUILD --target packages)"
+	# a manager's manifest, in its folder, which manifests.sh checks
+	case $p in */greet-*-winget/*.yaml | */greet-*-scoop/greet.json)
+		names="$names ${p#"${p%/*/*}"/}"
+		continue
+		;;
+	esac
 	case ${p##*/} in
 	greet-*.tar.gz) version=${p##*/greet-} version=${version%%-*}; check_tgz "$p" "${arg#*=}" ;;
 	greet_*.deb) version=${p##*/greet_} version=${version%%_*}; check_deb "$p" "${arg#*=}"; debs="$debs $p" ;;

@@ -4,8 +4,9 @@
 # clone of HEAD: CMake's package and install targets build what they pack on a fresh
 # build; an edit to the program, the man page, LICENSE, the READMEs or project()'s
 # version and description reaches every package at the next build, with no configure
-# by hand; package_source packs the sources alone; the realtime test is outside a plain
-# ctest run; a compiler outside PATH builds; a build that must make every target fails
+# by hand, and the manifests of Windows' package managers, which follow a new release
+# address too; package_source packs the sources alone; the realtime test is outside a
+# plain ctest run; a compiler outside PATH builds; a build that must make every target fails
 # where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows,
 # and says nothing of it; a C library other than musl makes no package at all; and a
 # GREET_LIBC set by hand stays set when musl is installed later. What cannot be
@@ -108,7 +109,25 @@ for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip \
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "ProductVersion2\.3\.4" || fail "$zip: greet.exe is not of version 2.3.4"
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edited\.\.\.\.\.\." || fail "$zip has the old greet.exe"
 done
-! ls "$p"/greet-"$version"* "$p"/greet_"$version"* >/dev/null 2>&1 || fail "packages of the old version are left: $(ls "$p")"
+if [ -f "$out/windows/greet.exe" ]; then
+	winget=$p/greet-2.3.4-winget/greet.greet
+	grep -qx 'PackageVersion: "2.3.4"' "$winget.installer.yaml" || fail "winget's installer manifest is not of version 2.3.4"
+	grep -qx 'ShortDescription: "Edits the description"' "$winget.locale.en-US.yaml" ||
+		fail "winget's locale manifest has the old description"
+	grep -qF "$(sha256sum <"$p/greet-2.3.4-win32.zip" | cut -d' ' -f1)" "$p/greet-2.3.4-scoop/greet.json" ||
+		fail "scoop's manifest has not the new .zip's SHA-256"
+	# the release address, set with a slash at its end, which the manifests do not double
+	quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=https://downloads.greet.invalid/2.3.4/
+	quiet cmake --build "$out" --target packages
+	for m in "$winget.installer.yaml" "$p/greet-2.3.4-scoop/greet.json"; do
+		grep -qF '"https://downloads.greet.invalid/2.3.4/greet-2.3.4-win32.zip"' "$m" ||
+			fail "${m##*/} does not follow the release address: $(grep -i url "$m")"
+	done
+	quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=
+fi
+# each file or folder of the old version that is left, whichever of them are
+left=$(cd "$p" && for f in greet-"$version"* greet_"$version"*; do [ ! -e "$f" ] || echo "$f"; done)
+[ -z "$left" ] || fail "packages of the old version are left: $left"
 [ -f "$out/greet-$version-Source.tar.gz" ] || fail "packages removed the source package"
 cd "$work"
 
@@ -151,6 +170,9 @@ quiet cmake -S "$s" -B "$out" -DGREET_WINDOWS=OFF -DBUILD_TESTING=ON
 quiet cmake --build "$out" --target packages
 ! ls "$out"/packages/*.zip >/dev/null 2>&1 || fail "GREET_WINDOWS=OFF still packs greet.exe"
 ! grep -q zip "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a .zip"
+! ls -d "$out"/packages/greet-*-winget "$out"/packages/greet-*-scoop >/dev/null 2>&1 ||
+	fail "GREET_WINDOWS=OFF leaves the manifests of Windows' package managers: $(ls "$out/packages")"
+! grep -q 'winget\|scoop' "$out/packages/SHA256SUMS" || fail "GREET_WINDOWS=OFF still sums a manifest"
 ! ctest --test-dir "$out" -N | grep -q ' windows[.-]' || fail "GREET_WINDOWS=OFF still registers Windows cases"
 if [ -n "$gtest" ]; then
 	ctest --test-dir "$out" -R '^release\.packages$' --no-tests=error --output-on-failure >"$work/log" 2>&1 ||

@@ -33,7 +33,13 @@ files=greet
 if ! grep -q "no packages are made" "$work/one/greet.configure"; then
 	set -- "$a"/packages/greet[-_]*
 	[ -e "$1" ] || { echo "no package was made"; exit 1; }
-	for p; do files="$files packages/${p##*/}"; done
+	for p; do
+		if [ -d "$p" ]; then # a manager's manifests
+			for f in "$p"/*; do files="$files packages/${p##*/}/${f##*/}"; done
+		else
+			files="$files packages/${p##*/}"
+		fi
+	done
 	files="$files packages/SHA256SUMS"
 else
 	skipped="$skipped no packages: greet is not linked against musl;"

@@ -1,0 +1,130 @@
+# SPDX-License-Identifier: MIT
+# The manifests of Windows' package managers for the .zips: winget's, in its multi-file
+# form (a version, a default locale and an installer manifest, of manifest version 1.6.0,
+# which winget 1.6 and later read), and scoop's greet.json. Each installs greet.exe from
+# the .zip of the Windows' architecture as a portable command, greet, from where the
+# release is downloaded. The build runs it as cmake -DFACTS=FILE -P manifests.cmake, where
+# FACTS (packages.cmake writes it) sets VERSION, DESCRIPTION, HOMEPAGE (may be empty),
+# ADDRESS (the folder the .zips are downloaded from), LICENSE (the file whose copyright
+# line names the publisher), ID and LOCALE (winget's package identifier and locale),
+# ZIPS, and MANIFESTS: the version, installer and locale manifests, then greet.json.
+# Nothing in them varies but what they are made of, so the same .zips give the same bytes.
+include(${FACTS})
+list(GET MANIFESTS 0 version_manifest)
+list(GET MANIFESTS 1 installer_manifest)
+list(GET MANIFESTS 2 locale_manifest)
+list(GET MANIFESTS 3 scoop_manifest)
+file(STRINGS ${LICENSE} publisher REGEX "^Copyright \\(c\\) " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) [-0-9, ]*" "" publisher "${publisher}")
+if(NOT publisher)
+  message(FATAL_ERROR "${LICENSE} has no line \"Copyright (c) YEAR NAME\" to name the publisher by")
+endif()
+set(manifest_version 1.6.0)
+
+# A double-quoted string, in YAML as in JSON: nothing in a value can end it early or be
+# read as anything but text.
+string(ASCII 1 first_control)
+string(ASCII 31 last_control)
+function(quoted out text)
+  if(text MATCHES "[${first_control}-${last_control}]")
+    message(FATAL_ERROR "not a one-line text: ${text}")
+  endif()
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+foreach(fact VERSION DESCRIPTION HOMEPAGE ID LOCALE publisher manifest_version)
+  quoted(q_${fact} "${${fact}}")
+endforeach()
+# The head of every winget manifest: the schema an editor checks it against, and the
+# package and version it is of.
+function(winget_head out type)
+  set(${out} "# yaml-language-server: $schema=https://aka.ms/winget-manifest.${type}.${manifest_version}.schema.json
+
+PackageIdentifier: ${q_ID}
+PackageVersion: ${q_VERSION}
+" PARENT_SCOPE)
+endfunction()
+function(winget_tail out type)
+  set(${out} "ManifestType: \"${type}\"
+ManifestVersion: ${q_manifest_version}
+" PARENT_SCOPE)
+endfunction()
+
+# Each .zip, in the table's order, with its SHA-256 and the architecture each manager
+# gives it by the Windows its name is for.
+set(installers "")
+set(architectures "")
+foreach(zip ${ZIPS})
+  get_filename_component(name ${zip} NAME)
+  if(name MATCHES "-win32\\.zip$")
+    set(winget_arch x86)
+    set(scoop_arch 32bit)
+  elseif(name MATCHES "-win64\\.zip$")
+    set(winget_arch x64)
+    set(scoop_arch 64bit)
+  elseif(name MATCHES "-win-arm64\\.zip$")
+    set(winget_arch arm64)
+    set(scoop_arch arm64)
+  else()
+    message(FATAL_ERROR "${zip}: not a .zip of a known Windows")
+  endif()
+  file(SHA256 ${zip} sha256)
+  string(TOUPPER ${sha256} upper)
+  quoted(url "${ADDRESS}/${name}")
+  string(APPEND installers "  - Architecture: \"${winget_arch}\"
+    InstallerUrl: ${url}
+    InstallerSha256: \"${upper}\"
+")
+  if(architectures)
+    string(APPEND architectures ",\n")
+  endif()
+  string(APPEND architectures "        \"${scoop_arch}\": {
+            \"url\": ${url},
+            \"hash\": \"${sha256}\"
+        }")
+endforeach()
+
+winget_head(head version)
+winget_tail(tail version)
+file(WRITE ${version_manifest} "${head}DefaultLocale: ${q_LOCALE}
+${tail}")
+
+# The .zip holds greet.exe at its top, which winget puts on PATH as the command greet.
+winget_head(head installer)
+winget_tail(tail installer)
+file(WRITE ${installer_manifest} "${head}InstallerType: \"zip\"
+NestedInstallerType: \"portable\"
+NestedInstallerFiles:
+  - RelativeFilePath: \"greet.exe\"
+    PortableCommandAlias: \"greet\"
+Installers:
+${installers}${tail}")
+
+winget_head(head defaultLocale)
+winget_tail(tail defaultLocale)
+set(url "")
+if(HOMEPAGE)
+  set(url "PackageUrl: ${q_HOMEPAGE}\n")
+endif()
+file(WRITE ${locale_manifest} "${head}PackageLocale: ${q_LOCALE}
+Publisher: ${q_publisher}
+PackageName: \"greet\"
+${url}License: \"MIT\"
+ShortDescription: ${q_DESCRIPTION}
+${tail}")
+
+set(url "")
+if(HOMEPAGE)
+  set(url "    \"homepage\": ${q_HOMEPAGE},\n")
+endif()
+file(WRITE ${scoop_manifest} "{
+    \"version\": ${q_VERSION},
+    \"description\": ${q_DESCRIPTION},
+${url}    \"license\": \"MIT\",
+    \"architecture\": {
+${architectures}
+    },
+    \"bin\": \"greet.exe\"
+}
+")
