@@ -12,9 +12,9 @@
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
 # SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE, an .rpm's as VERSION,
 # ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION, the images' in the
-# file SETTINGS (image-settings.cmake of the build). File times are those
-# of the sources (epoch.sh: the last commit's) and modes do not depend on the umask, so
-# the same commit gives the same bytes.
+# file SETTINGS (the build's image-settings.cmake). File times are those of the sources
+# (epoch.sh: the last commit's) and modes do not depend on the umask, so the same
+# commit gives the same bytes.
 set -eu
 mode=${1:-}
 case $mode in
