@@ -248,7 +248,7 @@ for image; do
 	fi
 done
 
-# Run as containers, in namespaces of their own (tests/in-root.sh makes the same).
+# Run as containers, by podman in namespaces of its own.
 if ! command -v podman >/dev/null; then
 	skip "podman is not installed: the image is not run as a container"
 elif [ -z "$native" ]; then
