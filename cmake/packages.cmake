@@ -141,6 +141,7 @@ function(greet_image_platform deb out)
   endforeach()
 endfunction()
 set(images "")
+set(image_inputs "")
 set(image_checks "")
 set(GREET_NO_IMAGE "")
 foreach(name ${GREET_BUILT})
@@ -188,6 +189,7 @@ foreach(name ${GREET_BUILT})
   greet_image_platform("${deb_arch}" platform)
   if(platform)
     list(APPEND images ${platform}=${dir}/greet)
+    list(APPEND image_inputs ${dir}/greet ${program}) # the file, after the build that makes it
     list(APPEND image_checks ${name}=${platform}=${dir}/greet=${run})
   else()
     set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
@@ -252,12 +254,11 @@ set(IMAGES [=[@images@]=])
 set(TAR [=[@GREET_TAR@]=])
 set(GZIP [=[@GREET_GZIP@]=])
 ]==])
-  string(REGEX REPLACE "[^;]*=" "" programs "${images}")
   add_custom_command(OUTPUT ${image} ${layout}/index.json VERBATIM
     COMMAND ${CMAKE_COMMAND} -E env SOURCE=${PROJECT_SOURCE_DIR}
       SETTINGS=${PROJECT_BINARY_DIR}/image-settings.cmake sh ${PROJECT_SOURCE_DIR}/cmake/package.sh
       image ${image} ${layout}
-    DEPENDS ${programs} ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE}
+    DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE}
       ${PROJECT_BINARY_DIR}/image-settings.cmake ${PROJECT_SOURCE_DIR}/cmake/image.cmake
       ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
       ${PROJECT_BINARY_DIR}/epoch)
