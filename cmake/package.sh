@@ -5,19 +5,22 @@
 #   package.sh deb FILE     a .deb with Debian's files, of the build's program component
 #   package.sh rpm FILE     an .rpm (greet.rpm.in) of the program component and the licenses
 #   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
+#   package.sh image FILE LAYOUT  the container images (image.cmake) as an OCI layout,
+#                           LAYOUT, and as its archive, FILE
 #   package.sh sums FILE... SHA256SUMS of the packages, in the folder of the first, where
 #                           any other package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
 # SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE, an .rpm's as VERSION,
-# ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION. File times are those
-# of the sources (epoch.sh: the last commit's) and modes do not depend on the umask, so
-# the same commit gives the same bytes.
+# ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION, the images' in the
+# file SETTINGS (the build's image-settings.cmake). File times are those of the sources
+# (epoch.sh: the last commit's) and modes do not depend on the umask, so the same
+# commit gives the same bytes.
 set -eu
 mode=${1:-}
 case $mode in
-cpack | deb | rpm | sbom | sums) shift ;;
+cpack | deb | rpm | sbom | image | sums) shift ;;
 *)
-	echo "usage: package.sh cpack|deb|rpm|sbom|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
+	echo "usage: package.sh cpack|deb|rpm|sbom|image|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
 	exit 2
 	;;
 esac
@@ -55,6 +58,10 @@ if [ "$mode" = sbom ]; then
 	# what the build linked statically: its static-libraries.txt
 	cmake -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" -DLINKED="$BUILD/static-libraries.txt" \
 		-DWORK="$work" -P "$SOURCE/cmake/sbom.cmake"
+	exit
+fi
+if [ "$mode" = image ]; then
+	cmake -DSETTINGS="$SETTINGS" -DARCHIVE="$1" -DLAYOUT="$2" -DWORK="$work" -P "$SOURCE/cmake/image.cmake"
 	exit
 fi
 

@@ -8,6 +8,8 @@
 # An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
 # package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake). For the .zips, the manifests
 # of winget and scoop (manifests.cmake).
+# and the container image of every Linux target under one index (image.cmake), without an
+# SBOM: it holds layers, not the files themselves.
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -85,7 +87,7 @@ if(NOT greet_libc STREQUAL musl)
   file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   if(NOT CMAKE_CROSSCOMPILING)
     add_custom_target(packages VERBATIM
-      COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages ${PROJECT_BINARY_DIR}/oci
       COMMAND ${CMAKE_COMMAND} -E echo "${why}"
       COMMAND ${CMAKE_COMMAND} -E false)
   endif()
@@ -130,6 +132,20 @@ function(greet_sbom package)
       ${script} ${PROJECT_BINARY_DIR}/epoch)
   set(made ${made} ${package}.cdx.json PARENT_SCOPE)
 endfunction()
+# The platform of a Debian architecture, as OCI names it: Go's name of the processor,
+# with a variant where one processor has several (armhf is ARMv7's).
+function(greet_image_platform deb out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(pair amd64:amd64 i386:386 arm64:arm64/v8 armhf:arm/v7 s390x:s390x ppc64el:ppc64le)
+    if(pair MATCHES "^${deb}:(.+)$")
+      set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+set(images "")
+set(image_inputs "")
+set(image_checks "")
+set(GREET_NO_IMAGE "")
 foreach(name ${GREET_BUILT})
   set(dir ${GREET_${name}_DIR})
   set(system ${GREET_${name}_SYSTEM})
@@ -169,6 +185,18 @@ foreach(name ${GREET_BUILT})
       OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   list(APPEND GREET_PACKAGE_CHECKS ${archive}.tar.gz=${deb_arch})
+  set(run ${GREET_${name}_RUN})
+  if(GREET_${name}_CANNOT_RUN)
+    set(run none)
+  endif()
+  greet_image_platform("${deb_arch}" platform)
+  if(platform)
+    list(APPEND images ${platform}=${dir}/greet)
+    list(APPEND image_inputs ${dir}/greet ${program}) # the file, after the build that makes it
+    list(APPEND image_checks ${name}=${platform}=${dir}/greet=${run})
+  else()
+    set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
+  endif()
   if(NOT GREET_DPKG_DEB)
     message(STATUS "dpkg-deb is not installed: no .deb is made")
     continue()
@@ -183,10 +211,6 @@ foreach(name ${GREET_BUILT})
       ${archive}.tar.gz) # after CPack, which builds in the same folder
   list(APPEND made ${deb})
   greet_sbom(${deb})
-  set(run ${GREET_${name}_RUN})
-  if(GREET_${name}_CANNOT_RUN)
-    set(run none)
-  endif()
   list(APPEND GREET_PACKAGE_CHECKS "${deb}=${run}")
   if(NOT GREET_RPMBUILD)
     message(STATUS "rpmbuild (rpm) is not installed: no .rpm is made")
@@ -241,6 +265,49 @@ set(MANIFESTS [==[@GREET_MANIFESTS@]==])
     DEPENDS ${zips} ${PROJECT_BINARY_DIR}/manifest-facts.cmake
       ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND made ${GREET_MANIFESTS})
+endif()
+
+# The container image of every Linux target, under one index (image.cmake), as an OCI
+# layout in build/oci and as its archive beside the packages. What it says of greet is
+# written at configure, and only when it changes, so that a changed setting makes it
+# again.
+find_program(GREET_TAR tar)
+find_program(GREET_GZIP gzip)
+execute_process(COMMAND ${GREET_TAR} --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+if(NOT tar_version MATCHES "GNU tar" OR NOT GREET_GZIP)
+  set(GREET_NO_IMAGE "GNU tar and gzip are not installed: no container image is made")
+endif()
+set(GREET_IMAGE_CHECKS "")
+if(GREET_NO_IMAGE)
+  message(STATUS "${GREET_NO_IMAGE}")
+  file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/oci) # left from other settings
+else()
+  set(layout ${PROJECT_BINARY_DIR}/oci)
+  set(image ${out}/greet-${PROJECT_VERSION}-oci.tar)
+  file(CONFIGURE OUTPUT image-settings.cmake @ONLY CONTENT [==[
+set(VERSION [=[@PROJECT_VERSION@]=])
+set(DESCRIPTION [=[@PROJECT_DESCRIPTION@]=])
+set(ADDRESS [=[@GREET_RELEASE_ADDRESS@]=])
+set(LICENSE [=[@PROJECT_SOURCE_DIR@/LICENSE]=])
+set(NOTICE [=[@GREET_MUSL_NOTICE@]=])
+set(IMAGES [=[@images@]=])
+set(TAR [=[@GREET_TAR@]=])
+set(GZIP [=[@GREET_GZIP@]=])
+]==])
+  add_custom_command(OUTPUT ${image} ${layout}/index.json VERBATIM
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE=${PROJECT_SOURCE_DIR}
+      SETTINGS=${PROJECT_BINARY_DIR}/image-settings.cmake sh ${PROJECT_SOURCE_DIR}/cmake/package.sh
+      image ${image} ${layout}
+    DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE}
+      ${PROJECT_BINARY_DIR}/image-settings.cmake ${PROJECT_SOURCE_DIR}/cmake/image.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
+      ${PROJECT_BINARY_DIR}/epoch)
+  list(APPEND made ${image})
+  list(APPEND GREET_PACKAGE_CHECKS ${image})
+  # What the image's check takes: the layout, the archive, the time it is dated by, the
+  # licenses it carries, and each target's platform, program and what runs it here.
+  set(GREET_IMAGE_CHECKS ${layout} ${image} ${PROJECT_BINARY_DIR}/epoch
+    ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${image_checks})
 endif()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}

@@ -14,7 +14,8 @@
 # usage: packages.sh MUSL-NOTICE PACKAGE... (a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
 # "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; the manifests of
-# Windows' package managers, which SHA256SUMS lists too; SHA256SUMS last)
+# Windows' package managers and the container image's archive, which SHA256SUMS lists
+# too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
 set -eu
 notice=$1
@@ -314,6 +315,7 @@ for arg; do
 	greet_*.deb) version=${p##*/greet_} version=${version%%_*}; check_deb "$p" "${arg#*=}"; debs="$debs $p" ;;
 	greet-*.zip) version=${p##*/greet-} version=${version%%-*}; check_zip "$p" ;;
 	greet-*.rpm) version=${p##*/greet-} version=${version%%-*}; rest=${arg#*=}; check_rpm "$p" "${rest%%=*}" "${rest#*=}"; rpms="$rpms $p" ;;
+	greet-*-oci.tar) names="$names ${p##*/}"; continue ;; # the container image: image.sh checks it
 	SHA256SUMS) sums=$p; continue ;;
 	*) fail "not a package: $p" ;;
 	esac

@@ -3,10 +3,10 @@
 # Ensures a build folder does what its sources and settings say as they change, in a
 # clone of HEAD: CMake's package and install targets build what they pack on a fresh
 # build; an edit to the program, the man page, LICENSE, the READMEs or project()'s
-# version and description reaches every package at the next build, with no configure
-# by hand, and the manifests of Windows' package managers, which follow a new release
-# address too; package_source packs the sources alone; the realtime test is outside a
-# plain ctest run; a compiler outside PATH builds; a build that must make every target fails
+# version and description reaches every package and the container image at the next
+# build, with no configure by hand, and the manifests of Windows' package managers,
+# which follow a new release address too; package_source packs the sources alone; the
+# realtime test is outside a plain ctest run; a compiler outside PATH builds; a build that must make every target fails
 # where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows,
 # and says nothing of it; a C library other than musl makes no package at all; and a
 # GREET_LIBC set by hand stays set when musl is installed later. What cannot be
@@ -90,6 +90,28 @@ else
 	cmp -s deb/usr/bin/greet "$top/bin/greet" || fail "the .deb has the old program"
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
+fi
+# the container image: of the new version and description, and this machine's image
+# holds the edited program
+oci=$p/greet-2.3.4-oci.tar
+if ! command -v jq >/dev/null; then
+	skip "jq is not installed: the container image is not checked"
+elif [ ! -f "$oci" ]; then
+	fail "no greet-2.3.4-oci.tar: $(ls "$p")"
+else
+	mkdir oci && tar -xf "$oci" -C oci
+	blob() { echo "oci/blobs/sha256/${1#sha256:}"; } # DIGEST
+	index=$(blob "$(jq -r '.manifests[0].digest' oci/index.json)")
+	[ "$(jq -r '.annotations."org.opencontainers.image.version"' "$index")" = 2.3.4 ] ||
+		fail "the image is not of version 2.3.4: $(jq -c .annotations "$index")"
+	[ "$(jq -r '.annotations."org.opencontainers.image.description"' "$index")" = "Edits the description" ] ||
+		fail "the image has the old description: $(jq -c .annotations "$index")"
+	found=""
+	for manifest in $(jq -r '.manifests[].digest' "$index"); do
+		layer=$(blob "$(jq -r '.layers[0].digest' "$(blob "$manifest")")")
+		! tar -xzOf "$layer" usr/bin/greet | cmp -s - "$top/bin/greet" || found=yes
+	done
+	[ -n "$found" ] || fail "the image has the old program"
 fi
 for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip \
 	windows-arm64:greet-2.3.4-win-arm64.zip; do

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Ensures two clean builds of the same commit, in different folders, at different times
 # and under different umasks and time zones, give the same executables of every target,
-# packages and SHA256SUMS, byte for byte.
+# packages, container image (its archive and its layout) and SHA256SUMS, byte for byte.
 # usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
@@ -41,6 +41,10 @@ if ! grep -q "no packages are made" "$work/one/greet.configure"; then
 		fi
 	done
 	files="$files packages/SHA256SUMS"
+	# the container image's layout, which its archive in packages holds
+	[ ! -d "$a/oci" ] || for p in "$a"/oci/index.json "$a"/oci/oci-layout "$a"/oci/blobs/sha256/*; do
+		files="$files ${p#"$a"/}"
+	done
 else
 	skipped="$skipped no packages: greet is not linked against musl;"
 fi
