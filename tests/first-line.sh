@@ -4,7 +4,8 @@
 first_line() {
 	fifo=$(mktemp -u)
 	mkfifo "$fifo"
-	"$@" >"$fifo" 2>/dev/null &
+	# a program that outlives SIGTERM is killed 5 s after it, so the wait below is bounded
+	timeout -k 5 60 "$@" >"$fifo" 2>/dev/null &
 	pid=$!
 	timeout 10 head -c 12 "$fifo" || true
 	kill "$pid" 2>/dev/null || true
