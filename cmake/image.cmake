@@ -49,8 +49,7 @@ endfunction()
 
 # What OCI's annotations say of the image, on the index and each manifest, and as the
 # labels of each image's configuration, which docker inspect and podman inspect show.
-# The source is where the release's files, its sources' package among them, are
-# downloaded from.
+# The source is where the release is downloaded from, the one address the project has.
 quoted(description "${DESCRIPTION}")
 quoted(address "${ADDRESS}")
 json(annotations org.opencontainers.image.title "\"greet\""
