@@ -10,11 +10,17 @@ option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or r
 set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
   "PEM certificate that signs every greet.exe with Authenticode (empty: unsigned)")
 set(GREET_AUTHENTICODE_KEY "" CACHE FILEPATH "The PEM private key of GREET_AUTHENTICODE_CERTIFICATE")
+# A build asked to sign refuses at once what would leave greet.exe unsigned.
 if(GREET_AUTHENTICODE_CERTIFICATE OR GREET_AUTHENTICODE_KEY)
+  foreach(file GREET_AUTHENTICODE_CERTIFICATE GREET_AUTHENTICODE_KEY)
+    if(NOT EXISTS "${${file}}")
+      message(FATAL_ERROR "greet.exe is signed with GREET_AUTHENTICODE_CERTIFICATE and "
+        "GREET_AUTHENTICODE_KEY, both: ${file} is no file (\"${${file}}\")")
+    endif()
+  endforeach()
   find_program(GREET_OSSLSIGNCODE osslsigncode)
-  if(NOT GREET_AUTHENTICODE_CERTIFICATE OR NOT GREET_AUTHENTICODE_KEY OR NOT GREET_OSSLSIGNCODE)
-    message(FATAL_ERROR "greet.exe is signed with GREET_AUTHENTICODE_CERTIFICATE and "
-      "GREET_AUTHENTICODE_KEY, both, by osslsigncode")
+  if(NOT GREET_OSSLSIGNCODE)
+    message(FATAL_ERROR "osslsigncode is not installed: greet.exe cannot be signed")
   endif()
 endif()
 include(ExternalProject)
@@ -75,6 +81,9 @@ foreach(name ${GREET_TARGETS})
     list(APPEND args -DGREET_RC=${GREET_${triple}_RC}
       -DGREET_AUTHENTICODE_CERTIFICATE=${GREET_AUTHENTICODE_CERTIFICATE}
       -DGREET_AUTHENTICODE_KEY=${GREET_AUTHENTICODE_KEY})
+    if(GREET_AUTHENTICODE_CERTIFICATE)
+      list(APPEND args -DGREET_OSSLSIGNCODE=${GREET_OSSLSIGNCODE})
+    endif()
   endif()
   if(BUILD_TESTING)
     list(APPEND args -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS})

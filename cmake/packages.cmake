@@ -113,6 +113,14 @@ set(GREET_RELEASE_ADDRESS ${GREET_RELEASE_URL})
 if(NOT GREET_RELEASE_ADDRESS)
   set(GREET_RELEASE_ADDRESS https://greet.invalid/releases/${PROJECT_VERSION})
 endif()
+# A folder's address, to which a file's name is added: of a URL's characters that need
+# no escape in YAML, JSON or a CMake list, with no query or fragment, and without the
+# slash at its end.
+if(NOT GREET_RELEASE_ADDRESS MATCHES "^https?://[-A-Za-z0-9._~:/@!$&'()*+,=%]+$")
+  message(FATAL_ERROR "GREET_RELEASE_URL is not the http:// or https:// address of a "
+    "folder, of a URL's characters alone and without ? or #: ${GREET_RELEASE_URL}")
+endif()
+string(REGEX REPLACE "/+$" "" GREET_RELEASE_ADDRESS "${GREET_RELEASE_ADDRESS}")
 
 # Every target's packages, from the table of targets. They are dated by the sources, so
 # a new commit makes them again.
@@ -236,12 +244,6 @@ endforeach()
 # follow the version, the description, the home page and the release address too.
 set(GREET_MANIFESTS "")
 if(zips)
-  # the characters of a URL that need no escape in YAML, JSON or a CMake list
-  if(NOT GREET_RELEASE_ADDRESS MATCHES "^https?://[-A-Za-z0-9._~:/?#@!$&'()*+,=%]+$")
-    message(FATAL_ERROR
-      "GREET_RELEASE_URL is not an http:// or https:// address of a URL's characters alone: ${GREET_RELEASE_URL}")
-  endif()
-  string(REGEX REPLACE "/+$" "" GREET_MANIFEST_ADDRESS "${GREET_RELEASE_ADDRESS}")
   # Publisher.Name, as winget names a package: greet has no publisher's name but its own.
   set(id greet.greet)
   set(locale en-US)
@@ -252,7 +254,7 @@ if(zips)
 set(VERSION [==[@PROJECT_VERSION@]==])
 set(DESCRIPTION [==[@PROJECT_DESCRIPTION@]==])
 set(HOMEPAGE [==[@PROJECT_HOMEPAGE_URL@]==])
-set(ADDRESS [==[@GREET_MANIFEST_ADDRESS@]==])
+set(ADDRESS [==[@GREET_RELEASE_ADDRESS@]==])
 set(LICENSE [==[@PROJECT_SOURCE_DIR@/LICENSE]==])
 set(ID @id@)
 set(LOCALE @locale@)
@@ -321,9 +323,12 @@ if(GREET_SIGNING_KEY)
   find_program(GREET_MINISIGN minisign)
   if(NOT GREET_MINISIGN)
     message(FATAL_ERROR "minisign is not installed: SHA256SUMS cannot be signed with GREET_SIGNING_KEY")
+  elseif(NOT EXISTS "${GREET_SIGNING_KEY}")
+    message(FATAL_ERROR "GREET_SIGNING_KEY is no file: \"${GREET_SIGNING_KEY}\"")
   endif()
   add_custom_command(OUTPUT ${out}/SHA256SUMS.minisig VERBATIM USES_TERMINAL
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh sums ${GREET_SIGNING_KEY} ${out}/SHA256SUMS
+    COMMAND ${CMAKE_COMMAND} -E env MINISIGN=${GREET_MINISIGN}
+      sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh sums ${GREET_SIGNING_KEY} ${out}/SHA256SUMS
       ${PROJECT_VERSION}
     DEPENDS ${out}/SHA256SUMS ${GREET_SIGNING_KEY} ${PROJECT_SOURCE_DIR}/cmake/sign.sh)
   add_custom_target(packages DEPENDS ${out}/SHA256SUMS.minisig)

@@ -6,8 +6,10 @@
 #   sign.sh exe SOURCE CERT KEY FILE     FILE, a Windows image, Authenticode-signed in
 #                                        place by the PEM certificate CERT and its key KEY
 # Both signatures are deterministic (Ed25519; RSA with PKCS #1 v1.5) and say no time but
-# the sources' (epoch.sh), so the same commit and keys give the same bytes. A key with a
-# password has it asked for on the terminal; nothing secret is passed in an argument.
+# the sources' (epoch.sh), so the same commit and keys give the same bytes. MINISIGN and
+# OSSLSIGNCODE name the programs the build found. A minisign key with a password has it
+# asked for on standard input, a certificate's key on the terminal, once for each image;
+# nothing secret is passed in an argument.
 set -eu
 umask 022
 case ${1:-} in
@@ -16,7 +18,7 @@ sums)
 	rm -f "$file.minisig"
 	# The trusted comment is signed too: it names what was signed, and replaces
 	# minisign's default one, which holds the time of signing.
-	minisign -S -s "$key" -x "$file.minisig.new" -m "$file" \
+	"${MINISIGN:-minisign}" -S -s "$key" -x "$file.minisig.new" -m "$file" \
 		-c "signature of greet $version's ${file##*/}" \
 		-t "greet $version ${file##*/}"
 	mv "$file.minisig.new" "$file.minisig"
@@ -25,7 +27,7 @@ exe)
 	source=$2 cert=$3 key=$4 file=$5
 	# No time-stamping authority: that asks a server on the network, which a build must
 	# not. The signing time is then the sources'.
-	osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n greet \
+	"${OSSLSIGNCODE:-osslsigncode}" sign -certs "$cert" -key "$key" -h sha256 -n greet \
 		-time "$(sh "$source/cmake/epoch.sh" "$source")" -in "$file" -out "$file.signed" >/dev/null
 	mv "$file.signed" "$file"
 	;;

@@ -74,7 +74,8 @@ set(key "${GREET_AUTHENTICODE_KEY}")
 if(certificate)
   find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
   add_custom_command(TARGET greet POST_BUILD VERBATIM
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key}
+    COMMAND ${CMAKE_COMMAND} -E env OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
+      sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key}
       $<TARGET_FILE:greet>)
   set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${certificate} ${key})
   set(GREET_WINDOWS_SIGNATURE [[greet.exe is signed with Authenticode: Properties, Digital Signatures names

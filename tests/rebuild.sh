@@ -3,13 +3,14 @@
 # Ensures a build folder does what its sources and settings say as they change, in a
 # clone of HEAD: CMake's package and install targets build what they pack on a fresh
 # build; an edit to the program, the man page, LICENSE, the READMEs or project()'s
-# version and description reaches every package and the container image at the next
-# build, with no configure by hand, and the manifests of Windows' package managers,
-# which follow a new release address too; package_source packs the sources alone; the
-# realtime test is outside a plain ctest run; a compiler outside PATH builds; a build that must make every target fails
-# where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows,
-# and says nothing of it; a C library other than musl makes no package at all; and a
-# GREET_LIBC set by hand stays set when musl is installed later. What cannot be
+# version and description reaches every package, the container image and the manifests
+# of Windows' package managers at the next build, with no configure by hand; a new
+# release address reaches the manifests and the image, and one that is not a folder's
+# is refused; package_source packs the sources alone; the realtime test is outside a
+# plain ctest run; a compiler outside PATH builds; a build that must make every target
+# fails where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of
+# Windows, and says nothing of it; a C library other than musl makes no package at all;
+# and a GREET_LIBC set by hand stays set when musl is installed later. What cannot be
 # tried here is named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR
 set -eu
@@ -138,15 +139,28 @@ if [ -f "$out/windows/greet.exe" ]; then
 		fail "winget's locale manifest has the old description"
 	grep -qF "$(sha256sum <"$p/greet-2.3.4-win32.zip" | cut -d' ' -f1)" "$p/greet-2.3.4-scoop/greet.json" ||
 		fail "scoop's manifest has not the new .zip's SHA-256"
-	# the release address, set with a slash at its end, which the manifests do not double
-	quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=https://downloads.greet.invalid/2.3.4/
-	quiet cmake --build "$out" --target packages
+fi
+# The release address, set with a slash at its end, which neither the manifests nor the
+# image's source keep; and an address that a file's name cannot be added to is refused,
+# whatever is built.
+quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=https://downloads.greet.invalid/2.3.4/
+quiet cmake --build "$out" --target packages
+if [ -f "$out/windows/greet.exe" ]; then
 	for m in "$winget.installer.yaml" "$p/greet-2.3.4-scoop/greet.json"; do
 		grep -qF '"https://downloads.greet.invalid/2.3.4/greet-2.3.4-win32.zip"' "$m" ||
 			fail "${m##*/} does not follow the release address: $(grep -i url "$m")"
 	done
-	quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=
 fi
+if command -v jq >/dev/null && [ -f "$out/oci/index.json" ]; then
+	index=$out/oci/blobs/sha256/$(jq -r '.manifests[0].digest' "$out/oci/index.json" | sed 's/^sha256://')
+	source=$(jq -r '.annotations."org.opencontainers.image.source"' "$index")
+	[ "$source" = https://downloads.greet.invalid/2.3.4 ] || fail "the image's source is $source"
+fi
+for url in "https://downloads.greet.invalid/get?v=2.3.4" "ftp://downloads.greet.invalid/2.3.4"; do
+	! cmake -S "$s" -B "$out" -DGREET_WINDOWS=OFF "-DGREET_RELEASE_URL=$url" >"$work/log" 2>&1 ||
+		fail "the release address $url was taken"
+done
+quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL= -DGREET_WINDOWS=ON
 # each file or folder of the old version that is left, whichever of them are
 left=$(cd "$p" && for f in greet-"$version"* greet_"$version"*; do [ ! -e "$f" ] || echo "$f"; done)
 [ -z "$left" ] || fail "packages of the old version are left: $left"

@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+version=$(git -C "$src" show HEAD:CMakeLists.txt | sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p')
 
 # The keys: minisign's without a password, and a self-signed certificate for code
 # signing, which is also the one authority that verification trusts.
