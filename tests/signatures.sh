@@ -80,10 +80,18 @@ for zip in $zips; do
 		fail "$zip: greet.exe with a changed byte still verifies"
 done
 
-# Both schemes sign deterministically, at the sources' time: the same bytes again.
+# Both schemes sign deterministically, at the sources' time: the same bytes again. This
+# build is given its signing programs, which it must run rather than what PATH finds.
+for tool in minisign osslsigncode; do
+	printf '#!/bin/sh\necho >>"%s"\nexec "%s" "$@"\n' "$work/ran.$tool" "$(command -v "$tool")" >"$work/$tool"
+	chmod +x "$work/$tool"
+done
 sleep 1
 # shellcheck disable=SC2086
-TZ=JST-9 build "$work/second/elsewhere" $signed
+TZ=JST-9 build "$work/second/elsewhere" $signed "-DGREET_MINISIGN=$work/minisign" \
+	"-DGREET_OSSLSIGNCODE=$work/osslsigncode"
+[ -f "$work/ran.minisign" ] || fail "the build did not run the minisign it was given"
+[ -n "$zips" ] && [ ! -f "$work/ran.osslsigncode" ] && fail "the build did not run the osslsigncode it was given"
 for f in SHA256SUMS SHA256SUMS.minisig $zips; do
 	cmp -s "$p/$f" "$work/second/elsewhere/out/packages/$f" || fail "$f differs between two clean builds"
 done
