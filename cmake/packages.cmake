@@ -17,7 +17,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTOR
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)
 set(CPACK_GREET_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-# package_source: the sources as git has them, without .git or a build folder in them.
+# package_source: the source folder, every file in it, but .git and build folders.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(ignored "")
 foreach(dir ${PROJECT_SOURCE_DIR}/.git ${PROJECT_SOURCE_DIR}/build ${PROJECT_BINARY_DIR})
