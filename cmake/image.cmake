@@ -23,20 +23,7 @@ file(REMOVE_RECURSE ${LAYOUT} ${WORK}/image)
 set(blobs ${LAYOUT}/blobs/sha256)
 file(MAKE_DIRECTORY ${blobs})
 
-# A JSON object with these members (NAME VALUE pairs; a VALUE is JSON), and a JSON string.
-function(json out)
-  set(object "{}")
-  while(ARGN)
-    list(POP_FRONT ARGN name value)
-    string(JSON object SET "${object}" "${name}" "${value}")
-  endwhile()
-  set(${out} "${object}" PARENT_SCOPE)
-endfunction()
-function(quoted out text)
-  string(REPLACE "\\" "\\\\" text "${text}")
-  string(REPLACE "\"" "\\\"" text "${text}")
-  set(${out} "\"${text}\"" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/json.cmake)
 # A file as a blob of the layout, named by its SHA-256; its descriptor (media type,
 # digest and size), with these members added.
 function(blob out file media_type)

@@ -137,6 +137,7 @@ function(greet_sbom package)
   add_custom_command(OUTPUT ${package}.cdx.json VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} sh ${script} sbom ${package} ${package}.cdx.json
     DEPENDS ${package} ${dir}/static-libraries.txt ${PROJECT_SOURCE_DIR}/cmake/sbom.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/json.cmake
       ${script} ${PROJECT_BINARY_DIR}/epoch)
   set(made ${made} ${package}.cdx.json PARENT_SCOPE)
 endfunction()
@@ -302,6 +303,7 @@ set(GZIP [=[@GREET_GZIP@]=])
       image ${image} ${layout}
     DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE}
       ${PROJECT_BINARY_DIR}/image-settings.cmake ${PROJECT_SOURCE_DIR}/cmake/image.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/json.cmake
       ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
       ${PROJECT_BINARY_DIR}/epoch)
   list(APPEND made ${image})
