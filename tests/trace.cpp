@@ -239,9 +239,18 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 	piped.w.reset();
 	if (!windows_run()) {
 		std::string logged;
-		if (qemu)
-			logged = read_bytes(piped.r, size_t(1) << 24, run_for);
-		else
+		if (qemu) {
+			// qemu starts slowly, more so under strace on a loaded machine: as under
+			// Wine, the run is timed from the program's first write.
+			wait_until(
+				start_limit(),
+				[&] {
+					logged += read_ready(piped.r);
+					return logged.find("write(") != std::string::npos;
+				},
+				5ms);
+			logged += read_bytes(piped.r, size_t(1) << 24, run_for);
+		} else
 			std::this_thread::sleep_for(run_for);
 		// strace ends by the signal that ends its program
 		if (pid_t traced = strace ? child_of(c.pid(), 5s) : c.pid(); traced > 0)
