@@ -534,7 +534,9 @@ struct Parent {
 	const char *name;
 	const char *program;
 	std::string expect; // what the driver reports at the end, as a pattern; none: ended
-	bool idle = false;  // the driver reports "started", and the program must not work
+	// Where the driver reports "started": the most clock ticks of processor time (of
+	// 100 a second) the program may use in a second while it waits; none: not measured.
+	long idle = 0;
 };
 
 using StartedByWindowsParent = GreetWith<Parent>;
@@ -573,7 +575,7 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		const pid_t pid = process_with(mark, exe, 1s);
 		ASSERT_GT(pid, 0) << "no process of " << exe;
 		// within the driver's five seconds, while the line is still held
-		EXPECT_TRUE(stays_idle(pid, 1s, 2, 2s));
+		EXPECT_TRUE(stays_idle(pid, 1s, GetParam().idle, 2s));
 	}
 	const std::string expect = GetParam().expect.empty()
 					   ? ended_by(driven.substr(0, driven.rfind('-')))
@@ -587,13 +589,17 @@ INSTANTIATE_TEST_SUITE_P(
 	testing::Values(Parent{"ctrl_c_pausing", "greet"}, Parent{"ctrl_c_writing", "greet"},
 			Parent{"ctrl_break_pausing", "greet"},
 			Parent{"ctrl_break_writing", "greet"},
-			// the whole line, from the held write: greet's next is 1000 s away
-			Parent{"nowait", "greet", "held 12", true},
-			Parent{"no_handles", "greet-quick", "running", true},
+			// The whole line, from the held write: greet's next is 1000 s away. Wine
+			// holds a write to a full no-wait pipe as to any full pipe (a greet that
+			// retries at once passes here), and Wine 10 spends up to three ticks a
+			// second on a process so held on a busy machine; one that spins takes
+			// every tick.
+			Parent{"nowait", "greet", "held 12", 10},
+			Parent{"no_handles", "greet-quick", "running", 2},
 			// handles whose every write fails: the program goes on, quiet and idle
-			Parent{"read_only_file", "greet-quick", "running", true},
-			Parent{"pipe_reader_gone", "greet-quick", "running", true},
-			Parent{"invalid_handle", "greet-quick", "running", true}),
+			Parent{"read_only_file", "greet-quick", "running", 2},
+			Parent{"pipe_reader_gone", "greet-quick", "running", 2},
+			Parent{"invalid_handle", "greet-quick", "running", 2}),
 	[](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Linux, SignalIgnoredByTheLauncherStaysIgnored)
