@@ -21,18 +21,8 @@ if(NOT publisher)
 endif()
 set(manifest_version 1.6.0)
 
-# A double-quoted string, in YAML as in JSON: nothing in a value can end it early or be
-# read as anything but text.
-string(ASCII 1 first_control)
-string(ASCII 31 last_control)
-function(quoted out text)
-  if(text MATCHES "[${first_control}-${last_control}]")
-    message(FATAL_ERROR "not a one-line text: ${text}")
-  endif()
-  string(REPLACE "\\" "\\\\" text "${text}")
-  string(REPLACE "\"" "\\\"" text "${text}")
-  set(${out} "\"${text}\"" PARENT_SCOPE)
-endfunction()
+# Every value as a JSON string, which YAML reads as the same double-quoted string.
+include(${CMAKE_CURRENT_LIST_DIR}/json.cmake)
 foreach(fact VERSION DESCRIPTION HOMEPAGE ID LOCALE publisher manifest_version)
   quoted(q_${fact} "${${fact}}")
 endforeach()

@@ -266,7 +266,8 @@ set(MANIFESTS [==[@GREET_MANIFESTS@]==])
     COMMAND ${CMAKE_COMMAND} -DFACTS=${PROJECT_BINARY_DIR}/manifest-facts.cmake
       -P ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake
     DEPENDS ${zips} ${PROJECT_BINARY_DIR}/manifest-facts.cmake
-      ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake ${PROJECT_SOURCE_DIR}/LICENSE)
+      ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake ${PROJECT_SOURCE_DIR}/cmake/json.cmake
+      ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND made ${GREET_MANIFESTS})
 endif()
 
