@@ -100,13 +100,26 @@ foreach(name ${GREET_TARGETS})
       file(REMOVE_RECURSE ${GREET_${name}_DIR})
     endif()
   endif()
+  # What the packages and the tests take of it, which Ninja must know to be its outputs.
+  set(dir ${GREET_${name}_DIR})
+  set(made ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${dir}/static-libraries.txt)
+  if(GREET_${name}_SYSTEM STREQUAL Windows)
+    list(APPEND made ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
+  else()
+    list(APPEND made ${dir}/greet ${dir}/greet.1.gz ${dir}/README)
+  endif()
+  # The flags of this machine's build (CXXFLAGS and LDFLAGS, as a distribution's build
+  # exports them) are for its compiler and C library alone: another target's build
+  # starts with none.
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${GREET_${name}_DIR}
+    BINARY_DIR ${dir}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/cross.cmake ${args}
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DBUILD_TESTING=${BUILD_TESTING}
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
+               -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_RC_FLAGS=
     BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${made}
     INSTALL_COMMAND "")
   list(APPEND GREET_BUILT ${name})
 endforeach()
@@ -151,7 +164,13 @@ foreach(name ${GREET_TARGETS})
       if(NOT why AND NOT EXISTS ${root}${program})
         set(why "${program} is not in its root (${root})")
       endif()
-      file(WRITE ${script} "#!/bin/sh\nexec sh ${PROJECT_SOURCE_DIR}/tests/in-root.sh \"${root}\" \"${PROJECT_BINARY_DIR}\" ${program} \"$@\"\n")
+      set(words "")
+      foreach(word "${PROJECT_SOURCE_DIR}/tests/in-root.sh" "${root}" "${PROJECT_BINARY_DIR}"
+          "${program}")
+        string(REPLACE "'" "'\\''" word "${word}") # each a word of sh, whatever it holds
+        string(APPEND words " '${word}'")
+      endforeach()
+      file(WRITE ${script} "#!/bin/sh\nexec sh${words} \"$@\"\n")
       file(CHMOD ${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
       list(APPEND run ${script})

@@ -61,7 +61,11 @@ endif()
 # A development build that checks the program as it runs: GREET_LIBC=glibc and, for
 # example, GREET_SANITIZE=address,undefined (the sanitize preset).
 set(GREET_SANITIZE "" CACHE STRING "Sanitizers to build greet with (needs GREET_LIBC=glibc)")
-if(GREET_SANITIZE)
+if(GREET_SANITIZE AND NOT greet_libc STREQUAL glibc)
+  message(FATAL_ERROR "GREET_SANITIZE is ${GREET_SANITIZE}, and the sanitizers' runtimes "
+    "are shared libraries of glibc, which greet linked against ${greet_libc} cannot load: "
+    "set GREET_LIBC=glibc too (the sanitize preset sets both)")
+elseif(GREET_SANITIZE)
   target_compile_options(greet-flags INTERFACE -fsanitize=${GREET_SANITIZE}
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(greet-flags INTERFACE -fsanitize=${GREET_SANITIZE})

@@ -12,5 +12,5 @@ if cmp -s "$page.new" "$page" && [ -f "$page.gz" ]; then
 	rm "$page.new"
 else
 	mv "$page.new" "$page"
-	gzip -9n -c "$page" >"$page.gz"
+	"${GREET_GZIP:-gzip}" -9n -c "$page" >"$page.gz"
 fi

@@ -14,7 +14,8 @@
 # ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION, the images' in the
 # file SETTINGS (the build's image-settings.cmake). File times are those of the sources
 # (epoch.sh: the last commit's) and modes do not depend on the umask, so the same
-# commit gives the same bytes.
+# commit gives the same bytes. The programs it runs are those configure found
+# (tools.cmake), by full path: GREET_CMAKE, GREET_CPACK, GREET_DPKG_QUERY and the rest.
 set -eu
 mode=${1:-}
 case $mode in
@@ -50,18 +51,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = cpack ]; then
-	(cd "$BUILD" && cpack --config CPackConfig.cmake -B "$work" >/dev/null)
+	# installed here first, so that CPack packs what the build made and builds nothing
+	"$GREET_CMAKE" --install "$BUILD" --prefix "$work/staged" >/dev/null
+	(cd "$BUILD" && "$GREET_CPACK" --config CPackConfig.cmake -B "$work" -D "CPACK_GREET_STAGED=$work/staged" >/dev/null)
 	mv "$work/${file##*/}" "$file"
 	exit
 fi
 if [ "$mode" = sbom ]; then
 	# what the build linked statically: its static-libraries.txt
-	cmake -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" -DLINKED="$BUILD/static-libraries.txt" \
+	"$GREET_CMAKE" -DDPKG_QUERY="$GREET_DPKG_QUERY" -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" -DLINKED="$BUILD/static-libraries.txt" \
 		-DWORK="$work" -P "$SOURCE/cmake/sbom.cmake"
 	exit
 fi
 if [ "$mode" = image ]; then
-	cmake -DSETTINGS="$SETTINGS" -DARCHIVE="$1" -DLAYOUT="$2" -DWORK="$work" -P "$SOURCE/cmake/image.cmake"
+	"$GREET_CMAKE" -DSETTINGS="$SETTINGS" -DARCHIVE="$1" -DLAYOUT="$2" -DWORK="$work" -P "$SOURCE/cmake/image.cmake"
 	exit
 fi
 
@@ -75,7 +78,7 @@ whatever becomes of a write. Between lines it sleeps.
 END
 }
 root=$work/root
-cmake --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
+"$GREET_CMAKE" --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {
 	find "$root" -type d -exec chmod 0755 {} +
@@ -92,7 +95,7 @@ if [ "$mode" = rpm ]; then
 	cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
 	fix
 	description >"$work/description"
-	rpmbuild -bb --quiet --target "$ARCH" --define "_topdir $work/rpm" \
+	"$GREET_RPMBUILD" -bb --quiet --target "$ARCH" --define "_topdir $work/rpm" \
 		--define "greet_root $root" --define "greet_version $VERSION" \
 		--define "greet_summary $SUMMARY" --define "greet_description $work/description" \
 		--define "greet_date $(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
@@ -105,8 +108,8 @@ fi
 
 # A native Debian package, laid out here from the install's program component and
 # Debian's files.
-libc=$(dpkg -S "$LIBC_ARCHIVE" | sed "s/: .*//")
-built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
+libc=$("$GREET_DPKG_QUERY" -S "$LIBC_ARCHIVE" | sed "s/: .*//")
+built_using=$("$GREET_DPKG_QUERY" -W -f='${source:Package} (= ${source:Version})' "$libc")
 doc=$root/usr/share/doc/greet
 mkdir -p "$doc" "$root/usr/share/lintian/overrides" "$root/DEBIAN"
 cp "$SOURCE/cmake/lintian-overrides" "$root/usr/share/lintian/overrides/greet"
@@ -129,7 +132,7 @@ License: MIT
 END
 	field "$SOURCE/LICENSE"
 } >"$doc/copyright"
-cat <<END | gzip -9n >"$doc/changelog.gz"
+cat <<END | "$GREET_GZIP" -9n >"$doc/changelog.gz"
 greet ($VERSION) unstable; urgency=medium
 
   * Release $VERSION.
@@ -156,4 +159,4 @@ END
 } >"$root/DEBIAN/control"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
 fix
-dpkg-deb --root-owner-group -Zxz --build "$root" "$file" >/dev/null
+"$GREET_DPKG_DEB" --root-owner-group -Zxz --build "$root" "$file" >/dev/null

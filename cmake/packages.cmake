@@ -16,15 +16,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)
-set(CPACK_GREET_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-# package_source: the source folder, every file in it, but .git and build folders.
+set(CPACK_GREET_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_GREET_TOOLS ${GREET_TOOLS})
+# package_source: the files the project tracks, laid out as it packs them (cpack.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(ignored "")
-foreach(dir ${PROJECT_SOURCE_DIR}/.git ${PROJECT_SOURCE_DIR}/build ${PROJECT_BINARY_DIR})
-  string(REGEX REPLACE "([][.+*?^$(){}|\\\\])" "\\\\\\\\\\1" dir "${dir}")
-  list(APPEND ignored "^${dir}/")
-endforeach()
-set(CPACK_SOURCE_IGNORE_FILES ${ignored})
+set(CPACK_GREET_SOURCE_TREE "${PROJECT_BINARY_DIR}/source-tree")
 
 # The name CPack gives a target's package: Linux-PROCESSOR, or win32 and win64, with
 # win-arm64 beside them, as Windows names that processor.
@@ -64,7 +60,8 @@ endif()
 set(GREET_DATE "@GREET_DATE@") # filled in at build time
 configure_file(doc/greet.1 greet.1.in @ONLY)
 add_custom_target(man ALL BYPRODUCTS greet.1 greet.1.gz VERBATIM
-  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/man.sh ${PROJECT_SOURCE_DIR} greet.1.in greet.1)
+  COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS}
+    sh ${PROJECT_SOURCE_DIR}/cmake/man.sh ${PROJECT_SOURCE_DIR} greet.1.in greet.1)
 install(TARGETS greet COMPONENT program)
 install(FILES ${PROJECT_BINARY_DIR}/greet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT program)
@@ -72,6 +69,10 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 # The static greet carries the C library's code, and so its license notice.
 if(greet_libc STREQUAL musl)
   install(FILES ${GREET_MUSL_NOTICE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.musl
+    COMPONENT license)
+elseif(greet_libc STREQUAL glibc-static)
+  set(GREET_GLIBC_NOTICE /usr/share/doc/libc6/copyright CACHE FILEPATH "glibc's license notice")
+  install(FILES ${GREET_GLIBC_NOTICE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.glibc
     COMPONENT license)
 endif()
 
@@ -81,10 +82,10 @@ if(NOT greet_libc STREQUAL musl)
   set(why "greet is linked against ${greet_libc}, and packages are made of the musl build only")
   message(STATUS "${why}: no packages are made")
   set(GREET_NO_PACKAGES "no packages: ${why}")
-  # The sources may still be packed; but CMake keeps a package target wherever it finds
-  # CPack's configuration of a build.
+  # The sources may still be packed; CMake's package target says why it makes nothing
+  # (cpack.cmake).
+  set(CPACK_GREET_REFUSED "${why}: build with musl (musl-dev), or set GREET_LIBC=musl")
   include(CPack)
-  file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   if(NOT CMAKE_CROSSCOMPILING)
     add_custom_target(packages VERBATIM
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages ${PROJECT_BINARY_DIR}/oci
@@ -95,8 +96,8 @@ if(NOT greet_libc STREQUAL musl)
 endif()
 # The .tar.gz alone carries a README: a .deb's user has the man page and dpkg.
 configure_file(doc/README-Linux.txt README @ONLY)
-file(GENERATE OUTPUT readme.cmake CONTENT "file(INSTALL ${PROJECT_BINARY_DIR}/README
-  DESTINATION \${CMAKE_INSTALL_PREFIX} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)\n")
+file(GENERATE OUTPUT readme.cmake CONTENT "file(INSTALL [[${PROJECT_BINARY_DIR}/README]]
+  DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)\n")
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/readme.cmake)
 set(CPACK_GENERATOR TGZ)
 include(CPack)
@@ -124,21 +125,22 @@ string(REGEX REPLACE "/+$" "" GREET_RELEASE_ADDRESS "${GREET_RELEASE_ADDRESS}")
 
 # Every target's packages, from the table of targets. They are dated by the sources, so
 # a new commit makes them again.
-add_custom_target(epoch ALL BYPRODUCTS ${PROJECT_BINARY_DIR}/epoch VERBATIM
-  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/epoch)
+# (The file has a name other than the target's: Ninja knows both by one name space.)
+set(epoch ${PROJECT_BINARY_DIR}/source-epoch)
+add_custom_target(epoch ALL BYPRODUCTS ${epoch} VERBATIM
+  COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS}
+    sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh ${PROJECT_SOURCE_DIR} ${epoch})
 set(out ${PROJECT_BINARY_DIR}/packages)
 set(made "")
 set(zips "")
 set(GREET_PACKAGE_CHECKS "")
-find_program(GREET_DPKG_DEB dpkg-deb)
-find_program(GREET_RPMBUILD rpmbuild)
 # Each package's SBOM, of the package and what its build linked statically.
 function(greet_sbom package)
   add_custom_command(OUTPUT ${package}.cdx.json VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} sh ${script} sbom ${package} ${package}.cdx.json
     DEPENDS ${package} ${dir}/static-libraries.txt ${PROJECT_SOURCE_DIR}/cmake/sbom.cmake
       ${PROJECT_SOURCE_DIR}/cmake/json.cmake
-      ${script} ${PROJECT_BINARY_DIR}/epoch)
+      ${script} ${epoch})
   set(made ${made} ${package}.cdx.json PARENT_SCOPE)
 endfunction()
 # The platform of a Debian architecture, as OCI names it: Go's name of the processor,
@@ -167,11 +169,11 @@ foreach(name ${GREET_BUILT})
   endif()
   greet_package_system(${system} ${processor} package_system)
   set(archive ${out}/greet-${PROJECT_VERSION}-${package_system})
-  set(env ${CMAKE_COMMAND} -E env SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir})
+  set(env ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir})
   set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
   # how CPack and the install pack a build, and when: an edited setting changes these
   set(packing ${program} ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script}
-    ${PROJECT_BINARY_DIR}/epoch)
+    ${epoch})
   if(system STREQUAL Windows)
     add_custom_command(OUTPUT ${archive}.zip VERBATIM
       COMMAND ${env} sh ${script} cpack ${archive}.zip
@@ -190,7 +192,7 @@ foreach(name ${GREET_BUILT})
   greet_sbom(${archive}.tar.gz)
   set(deb_arch ${GREET_${name}_DEB})
   if(NOT deb_arch AND GREET_DPKG_DEB)
-    execute_process(COMMAND dpkg --print-architecture
+    execute_process(COMMAND ${GREET_DPKG} --print-architecture
       OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   list(APPEND GREET_PACKAGE_CHECKS ${archive}.tar.gz=${deb_arch})
@@ -275,8 +277,6 @@ endif()
 # layout in build/oci and as its archive beside the packages. What it says of greet is
 # written at configure, and only when it changes, so that a changed setting makes it
 # again.
-find_program(GREET_TAR tar)
-find_program(GREET_GZIP gzip)
 execute_process(COMMAND ${GREET_TAR} --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
 if(NOT tar_version MATCHES "GNU tar" OR NOT GREET_GZIP)
   set(GREET_NO_IMAGE "GNU tar and gzip are not installed: no container image is made")
@@ -299,19 +299,19 @@ set(TAR [=[@GREET_TAR@]=])
 set(GZIP [=[@GREET_GZIP@]=])
 ]==])
   add_custom_command(OUTPUT ${image} ${layout}/index.json VERBATIM
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE=${PROJECT_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
       SETTINGS=${PROJECT_BINARY_DIR}/image-settings.cmake sh ${PROJECT_SOURCE_DIR}/cmake/package.sh
       image ${image} ${layout}
     DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE}
       ${PROJECT_BINARY_DIR}/image-settings.cmake ${PROJECT_SOURCE_DIR}/cmake/image.cmake
       ${PROJECT_SOURCE_DIR}/cmake/json.cmake
       ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
-      ${PROJECT_BINARY_DIR}/epoch)
+      ${epoch})
   list(APPEND made ${image})
   list(APPEND GREET_PACKAGE_CHECKS ${image})
   # What the image's check takes: the layout, the archive, the time it is dated by, the
   # licenses it carries, and each target's platform, program and what runs it here.
-  set(GREET_IMAGE_CHECKS ${layout} ${image} ${PROJECT_BINARY_DIR}/epoch
+  set(GREET_IMAGE_CHECKS ${layout} ${image} ${epoch}
     ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${image_checks})
 endif()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
@@ -330,14 +330,14 @@ if(GREET_SIGNING_KEY)
     message(FATAL_ERROR "GREET_SIGNING_KEY is no file: \"${GREET_SIGNING_KEY}\"")
   endif()
   add_custom_command(OUTPUT ${out}/SHA256SUMS.minisig VERBATIM USES_TERMINAL
-    COMMAND ${CMAKE_COMMAND} -E env MINISIGN=${GREET_MINISIGN}
+    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} MINISIGN=${GREET_MINISIGN}
       sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh sums ${GREET_SIGNING_KEY} ${out}/SHA256SUMS
       ${PROJECT_VERSION}
     DEPENDS ${out}/SHA256SUMS ${GREET_SIGNING_KEY} ${PROJECT_SOURCE_DIR}/cmake/sign.sh)
   add_custom_target(packages DEPENDS ${out}/SHA256SUMS.minisig)
 else()
   # a signature from a build that had a key
-  add_custom_target(packages DEPENDS ${out}/SHA256SUMS
+  add_custom_target(packages DEPENDS ${out}/SHA256SUMS VERBATIM
     COMMAND ${CMAKE_COMMAND} -E rm -f ${out}/SHA256SUMS.minisig)
 endif()
 add_dependencies(packages epoch)

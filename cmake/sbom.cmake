@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The CycloneDX 1.5 SBOM of one package, read from the package itself: package.sh runs
-# it, as cmake -DPACKAGE=FILE -DSBOM=FILE -DVERSION=V -DLINKED=FILE -DWORK=DIR -P sbom.cmake.
+# it, as cmake -DDPKG_QUERY=PATH -DPACKAGE=FILE -DSBOM=FILE -DVERSION=V
+# -DLINKED=FILE -DWORK=DIR -P sbom.cmake, with the dpkg-query configure found.
 # The BOM's subject is the package; its components are the files the package holds,
 # each with its SHA-256; the executable's own components are the libraries linked into
 # it (LINKED: a build's static-libraries.txt, NAME|LICENSE|ARCHIVE a line), each with the
@@ -46,10 +47,10 @@ foreach(line ${linked})
   list(GET line 1 license)
   list(GET line 2 archive)
   # the Debian package that holds the archive, with its version and architecture
-  execute_process(COMMAND dpkg -S ${archive} OUTPUT_VARIABLE deb
+  execute_process(COMMAND ${DPKG_QUERY} -S ${archive} OUTPUT_VARIABLE deb
     COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE ":? .*" "" deb "${deb}")
-  execute_process(COMMAND dpkg-query -W "-f=\${Package} \${Version} \${Architecture}" ${deb}
+  execute_process(COMMAND ${DPKG_QUERY} -W "-f=\${Package} \${Version} \${Architecture}" ${deb}
     OUTPUT_VARIABLE deb COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE " " ";" deb "${deb}")
   list(GET deb 0 deb_package)

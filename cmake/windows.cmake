@@ -74,7 +74,7 @@ set(key "${GREET_AUTHENTICODE_KEY}")
 if(certificate)
   find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
   add_custom_command(TARGET greet POST_BUILD VERBATIM
-    COMMAND ${CMAKE_COMMAND} -E env OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
+    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
       sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key}
       $<TARGET_FILE:greet>)
   set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${certificate} ${key})

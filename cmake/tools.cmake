@@ -1,0 +1,23 @@
+# SPDX-License-Identifier: MIT
+# The programs that the build's scripts run, found once at configure and handed to each
+# script by full path, under the names they have here (GREET_TOOLS, for cmake -E env):
+# a build run with another PATH, or by CMake's full path, runs the same ones.
+find_program(GREET_GIT git)
+find_program(GREET_DPKG dpkg)
+find_program(GREET_DPKG_QUERY dpkg-query)
+find_program(GREET_DPKG_DEB dpkg-deb)
+find_program(GREET_RPMBUILD rpmbuild)
+find_program(GREET_TAR tar)
+find_program(GREET_GZIP gzip)
+set(GREET_TOOLS "GREET_CMAKE=${CMAKE_COMMAND}" "GREET_CPACK=${CMAKE_CPACK_COMMAND}")
+foreach(tool GIT DPKG DPKG_QUERY DPKG_DEB RPMBUILD TAR GZIP)
+  if(GREET_${tool})
+    list(APPEND GREET_TOOLS "GREET_${tool}=${GREET_${tool}}")
+  endif()
+endforeach()
+# A clone is dated by its last commit, which only git can read.
+if(EXISTS "${PROJECT_SOURCE_DIR}/.git" AND NOT GREET_GIT AND NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  message(FATAL_ERROR "${PROJECT_SOURCE_DIR} is a git clone, whose files are dated by its "
+    "last commit, and git is not installed: install git, or set SOURCE_DATE_EPOCH to the "
+    "time to date them by")
+endif()
