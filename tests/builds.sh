@@ -1,0 +1,134 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Ensures the tree as it stands builds as its users and packagers build it, each way
+# giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by
+# their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
+# CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
+# takes and the other targets' do not; from a source folder and a build folder outside
+# it whose paths hold a space and shell metacharacters, where CMake's package target
+# packs the same .tar.gz and the runners' scripts run their programs; from the source
+# archive, which holds the files the project tracks and their date, unpacked where there
+# is no git and built twice, a second apart, in two such folders, with a PATH that has
+# none of the tools configure found; and with one job and with many on two cores.
+# usage: builds.sh SOURCE-DIR
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/snapshot.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+skipped=""
+skip() { skipped="$skipped; $*"; }
+quiet() { "$@" >"$work/log" 2>&1 || { tail -n 40 "$work/log"; return 1; }; }
+unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+snapshot "$1" "$work/git"
+s=$work/git
+version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$s/CMakeLists.txt")
+odd="$work/x y&z'q" # a folder whose path sh and make would split or run, unquoted
+mkdir "$odd"
+cp -R "$s" "$odd/src"
+
+# build SOURCE BUILD [ARG...]: configure with the ARGs, build, and make the packages,
+# with cmake run by its full path.
+cmake=$(command -v cmake)
+build() {
+	from=$1 to=$2
+	shift 2
+	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF "$@" &&
+		quiet "$cmake" --build "$to" && quiet "$cmake" --build "$to" --target packages
+}
+# same WHAT BUILD: its packages are the default build's
+started=$(date +%s)
+same() {
+	cmp -s "$reference" "$2/packages/SHA256SUMS" ||
+		fail "$1 gives other packages than the default build: $(diff "$reference" "$2/packages/SHA256SUMS")"
+	echo "$1: the default build's packages ($(($(date +%s) - started)) s)"
+	started=$(date +%s)
+}
+
+build "$s" "$s/build" -G "Unix Makefiles" || fail "the default build failed"
+if grep -q "no packages are made" "$s/build/CMakeCache.txt" "$work/log" 2>/dev/null; then
+	echo "packages are made of the musl build only, and this one is not: skipped"
+	exit 77
+fi
+reference=$work/SHA256SUMS
+cp "$s/build/packages/SHA256SUMS" "$reference"
+same "the default build" "$s/build"
+
+if command -v ninja >/dev/null; then
+	build "$s" "$s/build-ninja" -G Ninja || fail "the build with Ninja failed"
+	same "Ninja" "$s/build-ninja"
+else
+	skip "ninja (ninja-build) is not installed: no build with Ninja is tried"
+fi
+
+if command -v dpkg-buildflags >/dev/null; then
+	(
+		eval "$(dpkg-buildflags --export=sh)"
+		build "$s" "$s/build-flags" -G "Unix Makefiles" || fail "the build with dpkg-buildflags' flags failed"
+		grep -qxF "CMAKE_CXX_FLAGS:STRING=$CXXFLAGS" "$s/build-flags/CMakeCache.txt" ||
+			fail "this machine's build did not take CXXFLAGS: $(grep '^CMAKE_CXX_FLAGS:' "$s/build-flags/CMakeCache.txt")"
+	) || exit 1
+	same "dpkg-buildflags' flags exported" "$s/build-flags"
+else
+	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
+fi
+
+build "$odd/src" "$odd/build" -G "Unix Makefiles" || fail "the build in $odd failed"
+same "a source and a build folder in $odd" "$odd/build"
+quiet "$cmake" --build "$odd/build" --target package || fail "the package target failed in $odd"
+tgz=greet-$version-Linux-$(uname -m).tar.gz
+cmp -s "$odd/build/$tgz" "$odd/build/packages/$tgz" ||
+	fail "the package target packed another $tgz: $(tar -tzf "$odd/build/$tgz" | head -n 20)"
+if grep -q "windows-wine10 cannot run here" "$odd/build/CMakeCache.txt" 2>/dev/null ||
+	[ ! -x "$odd/build/runners/windows-wine10/wine" ]; then
+	skip "the root of windows-wine10 is not made: no runner's script is run"
+else
+	runner=$(timeout 120 "$odd/build/runners/windows-wine10/wine" --version 2>&1) || true
+	case $runner in wine-10*) ;; *) fail "windows-wine10's runner in $odd did not run Wine 10: $runner" ;; esac
+fi
+
+# The source archive: the files git tracks, and the two it adds, whatever else is in the
+# source folder (build folders, and files that are not the project's).
+mkdir "$s/l" && touch "$s/l/CMakeCache.txt" "$s/l/SECRET"
+quiet "$cmake" --build "$s/build" --target package_source || fail "package_source failed"
+archive=$s/build/greet-$version-Source.tar.gz
+top=greet-$version-Source
+{ git -C "$s" ls-files; echo cmake/source-date; echo cmake/source-files; } | LC_ALL=C sort >"$work/tracked"
+tar -tzf "$archive" | sed -n "s|^$top/||p" | grep -v '/$' | grep . | LC_ALL=C sort >"$work/packed"
+cmp -s "$work/tracked" "$work/packed" ||
+	fail "the source archive holds other files than the project tracks: $(diff "$work/tracked" "$work/packed" | head -n 20)"
+# A PATH with none of the tools that configure found, as a build run by CMake's full
+# path may have.
+mkdir "$work/bin"
+for f in /usr/local/bin/* /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
+	case ${f##*/} in cmake | cpack | ctest | git | dpkg | dpkg-deb | dpkg-query | rpmbuild) continue ;; esac
+	[ -e "$work/bin/${f##*/}" ] || ln -s "$f" "$work/bin/${f##*/}"
+done
+for unpacked in "$odd/one" "$odd/two"; do
+	mkdir "$unpacked" && tar -xzf "$archive" -C "$unpacked"
+	from=$unpacked/$top
+	quiet "$cmake" -S "$from" -B "$from/out" -DBUILD_TESTING=OFF -G "Unix Makefiles" &&
+		(PATH=$work/bin && quiet "$cmake" --build "$from/out" &&
+			quiet "$cmake" --build "$from/out" --target packages) ||
+		fail "the source archive unpacked in $unpacked did not build"
+	same "the source archive unpacked in $unpacked" "$from/out"
+	sleep 1 # the second build a second later
+done
+
+# One job, and many, on two cores.
+if [ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null; then
+	# the first two of the cores this check may run on
+	two=$(taskset -pc $$ | sed 's/.*: //' | tr , '\n' | while IFS=- read -r a b; do seq "$a" "${b:-$a}"; done |
+		head -n 2 | paste -sd, -)
+	taskset -pc "$two" $$ >/dev/null
+	for jobs in 1 32; do
+		(CMAKE_BUILD_PARALLEL_LEVEL=$jobs && build "$s" "$s/build-j$jobs" -G "Unix Makefiles") ||
+			fail "the build with $jobs jobs on cores $two failed"
+		same "$jobs jobs on two cores ($two)" "$s/build-j$jobs"
+	done
+else
+	skip "this machine has one core, or no taskset: no build on two cores is tried"
+fi
+[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
