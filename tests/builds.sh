@@ -22,7 +22,7 @@ skip() { skipped="$skipped; $*"; }
 quiet() { "$@" >"$work/log" 2>&1 || { tail -n 40 "$work/log"; return 1; }; }
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-snapshot "$1" "$work/git"
+snapshot "$1" "$work/git" || exit $?
 s=$work/git
 version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$s/CMakeLists.txt")
 odd="$work/x y&z'q" # a folder whose path sh and make would split or run, unquoted

@@ -1,30 +1,33 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Ensures a build folder does what its sources and settings say as they change, in a
-# clone of HEAD: CMake's package and install targets build what they pack on a fresh
-# build; an edit to the program, the man page, LICENSE, the READMEs or project()'s
-# version and description reaches every package, the container image and the manifests
-# of Windows' package managers at the next build, with no configure by hand; a new
-# release address reaches the manifests and the image, and one that is not a folder's
-# is refused; package_source packs the sources alone; the realtime test is outside a
-# plain ctest run; a compiler outside PATH builds; a build that must make every target
-# fails where one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of
-# Windows, and says nothing of it; a C library other than musl makes no package at all;
-# and a GREET_LIBC set by hand stays set when musl is installed later. What cannot be
-# tried here is named, and the check is then skipped.
+# clone of the tree as it stands (snapshot.sh): CMake's package and install targets
+# build what they pack on a fresh build; an edit to the program, the man page, LICENSE,
+# the READMEs or project()'s version and description reaches every package, the
+# container image, every version field of greet.exe and the manifests of Windows'
+# package managers at the next build, with no configure by hand; a new release address
+# reaches the manifests and the image, and one that is not a folder's is refused;
+# package_source packs the sources alone; the realtime test is outside a plain ctest
+# run; a compiler outside PATH builds; a build that must make every target fails where
+# one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows, and says
+# nothing of it; a C library other than musl makes no package at all, and says why,
+# while its install carries that library's license notice; a sanitizer build on another
+# C library than the shared glibc is refused at configure; and a GREET_LIBC set by hand
+# stays set when musl is installed later. What cannot be tried here is named, and the
+# check is then skipped.
 # usage: rebuild.sh SOURCE-DIR
 set -eu
 src=$1
-commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
+. "$here/snapshot.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
 skipped=""
 skip() { skipped="$skipped; $*"; }
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
-git clone -q "$src" "$work/src" && git -C "$work/src" checkout -q "$commit"
+snapshot "$src" "$work/src" || exit $?
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 s=$work/src out=$work/src/build
 machine=$(uname -m)
@@ -129,7 +132,15 @@ for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip \
 	head -n 1 "${zip%.zip}/README.txt" | grep -q "^greet 2.3.4 for Windows" || fail "$zip's README is not of version 2.3.4"
 	# the version resource's strings are UTF-16
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edits the description" || fail "$zip: greet.exe has the old description"
-	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "ProductVersion2\.3\.4" || fail "$zip: greet.exe is not of version 2.3.4"
+	for field in FileVersion ProductVersion; do
+		tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "${field}2\.3\.4" || fail "$zip: greet.exe's $field is not 2.3.4"
+	done
+	# and the fixed numbers, after the signature of their block: its own version, then
+	# the file's and the product's, 2.3.4.0, as two DWORDs each, major and minor first
+	fixed=$(od -An -tx1 -v "${zip%.zip}/greet.exe" | tr -s ' \n' '  ' |
+		sed -n 's/.* bd 04 ef fe .. .. .. .. \(\(.. \)\{16\}\).*/\1/p')
+	[ "$fixed" = "03 00 02 00 00 00 04 00 03 00 02 00 00 00 04 00 " ] ||
+		fail "$zip: greet.exe's fixed file and product versions are not 2.3.4.0: $fixed"
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edited\.\.\.\.\.\." || fail "$zip has the old greet.exe"
 done
 if [ -f "$out/windows/greet.exe" ]; then
@@ -224,7 +235,18 @@ if cmake --build "$out" --target packages >"$work/log" 2>&1; then
 fi
 grep -q "packages are made of the musl build only" "$work/log" || fail "the packages target refused without the reason: $(cat "$work/log")"
 ! ls "$out"/packages/greet* >/dev/null 2>&1 || fail "packages are left of another C library: $(ls "$out/packages")"
-cmake --build "$out" --target package >/dev/null 2>&1 && fail "the package target packed a greet linked against glibc-static"
+cmake --build "$out" --target package >"$work/log" 2>&1 && fail "the package target packed a greet linked against glibc-static"
+tr -s ' \n' '  ' <"$work/log" | grep -q "packages are made of the musl build only: build with musl" ||
+	fail "the package target refused glibc-static without the reason: $(tail -n 5 "$work/log")"
+quiet cmake --install "$out" --prefix "$work/glibc"
+cmp -s "$work/glibc/share/doc/greet/LICENSE.glibc" /usr/share/doc/libc6/copyright ||
+	fail "the install of a greet linked against glibc-static lacks glibc's license notice: $(ls "$work/glibc/share/doc/greet")"
+
+# Sanitizers need the shared glibc: with another C library, configure refuses and says so.
+if cmake -S "$s" -B "$work/sanitize" -DBUILD_TESTING=OFF -DGREET_SANITIZE=address >"$work/log" 2>&1; then
+	fail "GREET_SANITIZE=address configured with $(sed -n 's/^GREET_LIBC:STRING=//p' "$work/sanitize/CMakeCache.txt" | grep . || echo musl)"
+fi
+tr -s ' \n' '  ' <"$work/log" | grep -q "set GREET_LIBC=glibc too" || fail "GREET_SANITIZE was refused without what to set: $(cat "$work/log")"
 
 # GREET_LIBC set by hand, first where musl is missing, then where it is installed.
 quiet cmake -S "$s" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \

@@ -1,20 +1,21 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures two clean builds of the same commit, in different folders, at different times
+# Ensures two clean builds of the tree as it stands, in different folders, at different times
 # and under different umasks and time zones, give the same executables of every target,
 # packages, container image (its archive and its layout) and SHA256SUMS, byte for byte.
 # usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
-commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/snapshot.sh"
+snapshot "$src" "$work/tree" || exit $?
 # One build after the other, under other umasks and time zones, so that anything that
 # takes the builder's clock, time zone or umask differs between them.
 build() { # umask time-zone folder
 	umask "$1"
 	dir=$work/$3
-	git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit" &&
+	git -c advice.detachedHead=false clone -q "$work/tree" "$dir" &&
 		TZ=$2 cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure" &&
 		TZ=$2 cmake --build "$dir/out" >/dev/null || return 1
 	# packages are made of the musl build only

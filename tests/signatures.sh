@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures a release is signed as its settings say, in clones of HEAD, with a throw-away
+# Ensures a release is signed as its settings say, in clones of the tree as it stands
+# (snapshot.sh), with a throw-away
 # minisign key and a throw-away code-signing certificate: SHA256SUMS.minisig verifies
 # with the public key and names the version in its trusted comment; every greet.exe in
 # every .zip carries an Authenticode signature that verifies against the certificate;
@@ -9,16 +10,17 @@
 # usage: signatures.sh SOURCE-DIR
 set -eu
 src=$1
-commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) || { echo "not a git checkout: skipped"; exit 77; }
 for tool in minisign:minisign osslsigncode:osslsigncode openssl:openssl; do
 	command -v "${tool%%:*}" >/dev/null || { echo "${tool#*:} is not installed: skipped"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/snapshot.sh"
+snapshot "$src" "$work/tree" || exit $?
 fail() { echo "$*"; exit 1; }
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-version=$(git -C "$src" show HEAD:CMakeLists.txt | sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p')
+version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$work/tree/CMakeLists.txt")
 
 # The keys: minisign's without a password, and a self-signed certificate for code
 # signing, which is also the one authority that verification trusts.
@@ -32,7 +34,7 @@ signed="-DGREET_SIGNING_KEY=$keys/greet.key -DGREET_AUTHENTICODE_CERTIFICATE=$ke
 build() { # FOLDER SETTINGS...
 	dir=$1
 	shift
-	[ -d "$dir" ] || { git clone -q "$src" "$dir" && git -C "$dir" checkout -q "$commit"; }
+	[ -d "$dir" ] || git -c advice.detachedHead=false clone -q "$work/tree" "$dir"
 	quiet cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF "$@"
 	if grep -q "no packages are made" "$work/log"; then
 		echo "packages are made of the musl build only, and this one is not: skipped"

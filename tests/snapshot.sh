@@ -3,9 +3,10 @@
 # the files it tracks as they stand, edits not yet committed among them (as a commit of
 # their own, which git stash create makes without touching SOURCE-DIR), so that a check
 # tests what is being built rather than the last commit. Files that git does not track
-# are not in it, as they are in no package of the sources: it names them.
+# are not in it, as they are in no package of the sources: it names them. Where
+# SOURCE-DIR is no clone, the check is skipped (77).
 snapshot() {
-	git -C "$1" rev-parse HEAD >/dev/null 2>&1 || { echo "$1 is not a git checkout"; return 1; }
+	git -C "$1" rev-parse HEAD >/dev/null 2>&1 || { echo "$1 is not a git checkout: skipped"; return 77; }
 	# (a commit needs a name, which a machine may not have configured)
 	commit=$(GIT_AUTHOR_NAME=greet GIT_AUTHOR_EMAIL=greet@greet.invalid GIT_COMMITTER_NAME=greet \
 		GIT_COMMITTER_EMAIL=greet@greet.invalid git -C "$1" stash create) && [ -n "$commit" ] ||
