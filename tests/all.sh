@@ -8,7 +8,7 @@
 # and the sanitizer one.
 set -eu
 cd "$(dirname "$0")/.."
-packages="cmake libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
+packages="cmake ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
 	python3-yaml minisign osslsigncode openssl skopeo jq podman crun catatonit groff-base mandoc
 	clang-format clang-tidy cppcheck
 	$(cmake -P cmake/targets.cmake packages)"

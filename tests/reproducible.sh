@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures two clean builds of the tree as it stands, in different folders, at different times
-# and under different umasks and time zones, give the same executables of every target,
-# packages, container image (its archive and its layout) and SHA256SUMS, byte for byte.
+# Ensures two clean builds of the tree as it stands, in different folders, at different
+# times (the second on a clock three days ahead, under faketime) and under different
+# umasks and time zones, give the same executables of every target, packages, container
+# image (its archive and its layout) and SHA256SUMS, byte for byte.
 # usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
@@ -12,24 +13,34 @@ trap 'rm -rf "$work"' EXIT
 snapshot "$src" "$work/tree" || exit $?
 # One build after the other, under other umasks and time zones, so that anything that
 # takes the builder's clock, time zone or umask differs between them.
-build() { # umask time-zone folder
+# A date taken from the clock differs only from one day to the next: the second build's
+# clock is days ahead.
+build() { # umask time-zone folder [CLOCK...]
 	umask "$1"
-	dir=$work/$3
+	tz=$2 dir=$work/$3
+	shift 3
 	git -c advice.detachedHead=false clone -q "$work/tree" "$dir" &&
-		TZ=$2 cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure" &&
-		TZ=$2 cmake --build "$dir/out" >/dev/null || return 1
+		TZ=$tz "$@" cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure" &&
+		TZ=$tz "$@" cmake --build "$dir/out" >/dev/null || return 1
 	# packages are made of the musl build only
 	! grep -q "no packages are made" "$dir.configure" || return 0
-	TZ=$2 cmake --build "$dir/out" --target packages >/dev/null
+	TZ=$tz "$@" cmake --build "$dir/out" --target packages >/dev/null
 }
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+skipped=""
+clock=""
+if command -v faketime >/dev/null; then
+	clock="faketime -f +3d"
+else
+	skipped="faketime is not installed: both builds ran on this day's clock;"
+fi
 build 022 UTC0 one/greet || { echo "the first build failed"; exit 1; }
 sleep 1 # a second apart at least
-build 002 JST-9 second-build/elsewhere || { echo "the second build failed"; exit 1; }
+build 002 JST-9 second-build/elsewhere $clock || { echo "the second build failed"; exit 1; }
 a=$work/one/greet/out b=$work/second-build/elsewhere/out
 
 # What the configure step says it could not build here.
-skipped=$(sed -n 's/^-- \(.* is not installed (.*)\): its cases are skipped$/\1/p' "$work/one/greet.configure" | tr '\n' ';')
+skipped="$skipped$(sed -n 's/^-- \(.* is not installed (.*)\): its cases are skipped$/\1/p' "$work/one/greet.configure" | tr '\n' ';')"
 files=greet
 if ! grep -q "no packages are made" "$work/one/greet.configure"; then
 	set -- "$a"/packages/greet[-_]*

@@ -11,7 +11,7 @@ snapshot() {
 	commit=$(GIT_AUTHOR_NAME=greet GIT_AUTHOR_EMAIL=greet@greet.invalid GIT_COMMITTER_NAME=greet \
 		GIT_COMMITTER_EMAIL=greet@greet.invalid git -C "$1" stash create) && [ -n "$commit" ] ||
 		commit=$(git -C "$1" rev-parse HEAD)
-	untracked=$(git -C "$1" ls-files --others --exclude-standard | tr '\n' ' ')
+	untracked=$(git -C "$1" ls-files --others --exclude-standard --directory | sed -n '1,10p;11{s/.*/.../p;q}' | tr '\n' ' ')
 	[ -z "$untracked" ] || echo "not tracked, so not checked: $untracked"
 	git clone -q --no-checkout "$1" "$2" && git -C "$2" fetch -q origin "$commit" &&
 		git -C "$2" checkout -q "$commit"
