@@ -9,7 +9,8 @@
 # packs the same .tar.gz and the runners' scripts run their programs; from the source
 # archive, which holds the files the project tracks and their date, unpacked where there
 # is no git and built twice, a second apart, in two such folders, with a PATH that has
-# none of the tools configure found; and with one job and with many on two cores.
+# none of the tools configure found; and with one job and with many on two cores. And
+# packing builds nothing: no build runs inside the build.
 # usage: builds.sh SOURCE-DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +56,16 @@ fi
 reference=$work/SHA256SUMS
 cp "$s/build/packages/SHA256SUMS" "$reference"
 same "the default build" "$s/build"
+# Packing builds nothing, since it runs inside the build: the step that makes the
+# .tar.gz, run alone after an edit, leaves the program as it was.
+tgz=greet-$version-Linux-$(uname -m).tar.gz
+rm "$s/build/packages/$tgz"
+touch -d '+1 minute' "$s/test/main.cpp"
+before=$(stat -c %Y "$s/build/greet")
+quiet make -C "$s/build" -f CMakeFiles/packages.dir/build.make "packages/$tgz" ||
+	fail "the step that makes $tgz failed"
+[ "$(stat -c %Y "$s/build/greet")" = "$before" ] || fail "the step that makes $tgz built greet again"
+git -C "$s" checkout -q test/main.cpp
 
 if command -v ninja >/dev/null; then
 	build "$s" "$s/build-ninja" -G Ninja || fail "the build with Ninja failed"
@@ -78,7 +89,6 @@ fi
 build "$odd/src" "$odd/build" -G "Unix Makefiles" || fail "the build in $odd failed"
 same "a source and a build folder in $odd" "$odd/build"
 quiet "$cmake" --build "$odd/build" --target package || fail "the package target failed in $odd"
-tgz=greet-$version-Linux-$(uname -m).tar.gz
 cmp -s "$odd/build/$tgz" "$odd/build/packages/$tgz" ||
 	fail "the package target packed another $tgz: $(tar -tzf "$odd/build/$tgz" | head -n 20)"
 if grep -q "windows-wine10 cannot run here" "$odd/build/CMakeCache.txt" 2>/dev/null ||

@@ -11,7 +11,13 @@ dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 (umask 002 && cmake --install "$build" --prefix "$dest/usr" >/dev/null)
 got=$(cd "$dest" && find usr -printf '%M %p\n' | LC_ALL=C sort -k2)
-want=$(sh "$here/installed.sh" i usr | { [ "$libc" = musl ] && cat || grep -v LICENSE.musl; })
+# the license notices of the C libraries, but that of the one greet carries, if any
+case $libc in
+musl) others=glibc ;;
+glibc-static) others=musl ;;
+*) others='\(musl\|glibc\)' ;;
+esac
+want=$(sh "$here/installed.sh" i usr | grep -v "/LICENSE\.$others\$")
 [ "$got" = "$want" ] || { printf 'installed:\n%s\nwanted:\n%s\n' "$got" "$want"; exit 1; }
 . "$here/first-line.sh"
 [ "$(first_line "$dest/usr/bin/greet")" = "Hello......" ] || { echo "the installed greet does not greet"; exit 1; }
