@@ -173,6 +173,7 @@ foreach(name ${GREET_BUILT})
   set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
   # how CPack and the install pack a build, and when: an edited setting changes these
   set(packing ${program} ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script}
+    ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake
     ${epoch})
   if(system STREQUAL Windows)
     add_custom_command(OUTPUT ${archive}.zip VERBATIM
