@@ -164,9 +164,9 @@ foreach(name ${GREET_BUILT})
     list(APPEND zip_archs ${GREET_${name}_WINGET}=${GREET_${name}_SCOOP})
     greet_sbom(${archive}.zip)
     # what its README says greet.exe is and asks for, as its row gives it
-    list(GET GREET_${name}_WINDOWS 0 1 windows)
-    list(JOIN windows = windows)
-    list(APPEND GREET_PACKAGE_CHECKS "${archive}.zip=${GREET_${name}_KIND}=${windows}")
+    list(GET GREET_${name}_WINDOWS 0 1 asks)
+    list(JOIN asks = asks)
+    list(APPEND GREET_PACKAGE_CHECKS "${archive}.zip=${GREET_${name}_KIND}=${asks}")
     continue()
   endif()
   set(inputs ${packing} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
