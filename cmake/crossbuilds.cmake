@@ -54,7 +54,7 @@ foreach(name ${GREET_TARGETS})
   find_program(GREET_${triple}_CXX ${cxx_name})
   set(cxx ${GREET_${triple}_CXX})
   set(args -DGREET_SYSTEM=${GREET_${name}_SYSTEM} -DGREET_PROCESSOR=${GREET_${name}_PROCESSOR}
-    -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx})
+    -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx} -DGREET_ARCHIVE=${GREET_${name}_ARCHIVE})
   if(NOT EXISTS "${cxx}")
     greet_missing(${name} ${cxx_name})
     continue()
@@ -78,6 +78,14 @@ foreach(name ${GREET_TARGETS})
       greet_missing(${name} ${rc_name})
       continue()
     endif()
+    # what its README says of it, and its list of every .zip (as ARCHIVE=FOR|...)
+    list(GET GREET_${name}_WINDOWS 0 windows_version)
+    list(GET GREET_${name}_WINDOWS 1 windows_name)
+    list(JOIN GREET_WINDOWS_ZIPS | windows_zips)
+    list(APPEND args "-DGREET_WINDOWS_KIND=${GREET_${name}_KIND}"
+      -DGREET_WINDOWS_VERSION=${windows_version} "-DGREET_WINDOWS_NAME=${windows_name}"
+      "-DGREET_WINDOWS_ON=${GREET_${name}_ON}" "-DGREET_WINDOWS_UNDER=${GREET_${name}_TESTED}"
+      "-DGREET_WINDOWS_ZIPS=${windows_zips}")
     list(APPEND args -DGREET_RC=${GREET_${triple}_RC} -DCMAKE_RC_FLAGS=
       -DGREET_AUTHENTICODE_CERTIFICATE=${GREET_AUTHENTICODE_CERTIFICATE}
       -DGREET_AUTHENTICODE_KEY=${GREET_AUTHENTICODE_KEY})

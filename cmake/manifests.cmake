@@ -7,7 +7,8 @@
 # FACTS (packages.cmake writes it) sets VERSION, DESCRIPTION, HOMEPAGE (may be empty),
 # ADDRESS (the folder the .zips are downloaded from), LICENSE (the file whose copyright
 # line names the publisher), ID and LOCALE (winget's package identifier and locale),
-# ZIPS, and MANIFESTS: the version, installer and locale manifests, then greet.json.
+# ZIPS, ARCHITECTURES (each .zip's, from its row: WINGET=SCOOP, as winget and scoop name
+# it), and MANIFESTS: the version, installer and locale manifests, then greet.json.
 # Nothing in them varies but what they are made of, so the same .zips give the same bytes.
 include(${FACTS})
 list(GET MANIFESTS 0 version_manifest)
@@ -42,23 +43,14 @@ ManifestVersion: ${q_manifest_version}
 endfunction()
 
 # Each .zip, in the table's order, with its SHA-256 and the architecture each manager
-# gives it by the Windows its name is for.
+# gives it, as its row names it.
 set(installers "")
 set(architectures "")
 foreach(zip ${ZIPS})
   get_filename_component(name ${zip} NAME)
-  if(name MATCHES "-win32\\.zip$")
-    set(winget_arch x86)
-    set(scoop_arch 32bit)
-  elseif(name MATCHES "-win64\\.zip$")
-    set(winget_arch x64)
-    set(scoop_arch 64bit)
-  elseif(name MATCHES "-win-arm64\\.zip$")
-    set(winget_arch arm64)
-    set(scoop_arch arm64)
-  else()
-    message(FATAL_ERROR "${zip}: not a .zip of a known Windows")
-  endif()
+  list(POP_FRONT ARCHITECTURES archs)
+  string(REGEX REPLACE "=.*" "" winget_arch "${archs}")
+  string(REGEX REPLACE "^[^=]*=" "" scoop_arch "${archs}")
   file(SHA256 ${zip} sha256)
   string(TOUPPER ${sha256} upper)
   quoted(url "${ADDRESS}/${name}")

@@ -2,40 +2,56 @@
 # the image imports KERNEL32 alone, and on x86 libgcc gives the 64-bit division of the
 # pause. ASLR (high-entropy on 64-bit Windows) and DEP on; no time stamp, so the same
 # source gives the same image. The header asks for the oldest Windows that has every call
-# the program makes and runs the image: NT 4.0 for x86, for x86-64 the first 64-bit
-# Windows, XP x64 and Server 2003 (5.2), and for ARM64 the first Windows on ARM64
-# processors, Windows 10 (10.0). The README of each .zip says where its greet.exe runs.
+# the program makes and runs the image, as the row of the table of targets gives it; the
+# README of each .zip says where its greet.exe runs, and lists every .zip, from the table
+# too. The build on this machine hands them over (crossbuilds.cmake).
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL ARM64)
   set(entry main)
   set(division "")
   set(aslr --dynamicbase,--high-entropy-va)
-  set(GREET_WINDOWS_KIND "64-bit ARM64")
-  set(GREET_WINDOWS_MIN 10 0)
-  set(GREET_WINDOWS_NAME "Windows 10 on ARM")
-  set(GREET_WINDOWS_RUNS "It runs on Windows 10 and 11 on ARM64 processors.")
-  set(GREET_WINDOWS_TESTED "It is tested under Wine 8 for ARM64.")
 elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(entry main) # x86-64 names have no leading underscore
   set(division "")
   set(aslr --dynamicbase,--high-entropy-va)
-  set(GREET_WINDOWS_KIND 64-bit)
-  set(GREET_WINDOWS_MIN 5 2)
-  set(GREET_WINDOWS_NAME "Windows XP x64 Edition or Server 2003")
-  set(GREET_WINDOWS_RUNS "It runs on 64-bit Windows, also where the 32-bit subsystem is removed.")
-  set(GREET_WINDOWS_TESTED "It is tested under Wine 8 and Wine 10.")
 else()
   set(entry _main)
   set(division gcc)
   set(aslr --dynamicbase)
-  set(GREET_WINDOWS_KIND 32-bit)
-  set(GREET_WINDOWS_MIN 4 0)
-  set(GREET_WINDOWS_NAME "Windows NT 4.0")
-  set(GREET_WINDOWS_RUNS "It runs on any 32-bit Windows, and on 64-bit Windows as a 32-bit process.")
-  set(GREET_WINDOWS_TESTED "It is tested under Wine 8 and Wine 10.")
 endif()
-list(JOIN GREET_WINDOWS_MIN . GREET_WINDOWS_VERSION)
-list(GET GREET_WINDOWS_MIN 0 major)
-list(GET GREET_WINDOWS_MIN 1 minor)
+foreach(fact KIND VERSION NAME ON UNDER ZIPS)
+  if(NOT GREET_WINDOWS_${fact})
+    message(FATAL_ERROR "GREET_WINDOWS_${fact} is not set: a Windows build is a sub-build "
+      "of the build on this machine, which gives it its row's facts")
+  endif()
+endforeach()
+if(NOT GREET_WINDOWS_VERSION MATCHES "^([0-9]+)\\.([0-9]+)$")
+  message(FATAL_ERROR "GREET_WINDOWS_VERSION is MAJOR.MINOR, not ${GREET_WINDOWS_VERSION}")
+endif()
+set(major ${CMAKE_MATCH_1})
+set(minor ${CMAKE_MATCH_2})
+set(GREET_WINDOWS_RUNS "It runs on ${GREET_WINDOWS_ON}.")
+set(GREET_WINDOWS_TESTED "It is tested under ${GREET_WINDOWS_UNDER}.")
+# The README's list of the .zips: each name, then the Windows it is for, in one column;
+# its lines end in CR LF as the README's own.
+string(REPLACE "|" ";" zips "${GREET_WINDOWS_ZIPS}")
+set(width 0)
+foreach(zip ${zips})
+  string(REGEX REPLACE "=.*" "" archive "${zip}")
+  string(LENGTH "${archive}" length)
+  if(length GREATER width)
+    set(width ${length})
+  endif()
+endforeach()
+set(GREET_WINDOWS_ZIP_LIST "")
+foreach(zip ${zips})
+  string(REGEX REPLACE "=.*" "" archive "${zip}")
+  string(REGEX REPLACE "^[^=]*=" "" for "${zip}")
+  string(LENGTH "${archive}" length)
+  math(EXPR pad "${width} - ${length} + 2")
+  string(REPEAT " " ${pad} pad)
+  string(APPEND GREET_WINDOWS_ZIP_LIST "    greet-${PROJECT_VERSION}-${archive}.zip${pad}${for}\r\n")
+endforeach()
+string(REGEX REPLACE "\r\n$" "" GREET_WINDOWS_ZIP_LIST "${GREET_WINDOWS_ZIP_LIST}")
 target_link_options(greet-flags INTERFACE -nostdlib -s -Wl,--entry=${entry},--gc-sections
   -Wl,${aslr},--nxcompat,--no-insert-timestamp
   -Wl,--major-os-version,${major},--minor-os-version,${minor}

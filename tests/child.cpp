@@ -167,6 +167,11 @@ std::string windows_objdump()
 	return setting("GREET_WINDOWS_OBJDUMP");
 }
 
+std::string windows_first()
+{
+	return setting("GREET_WINDOWS_FIRST");
+}
+
 std::string runner()
 {
 	return setting(windows_run() ? "GREET_WINE" : "GREET_LINUX_RUNNER");

@@ -88,6 +88,8 @@ std::string linux_object();
 std::string linux_objdump();
 std::string windows_dir();
 std::string windows_objdump();
+// The oldest Windows a target's images ask for, MAJOR.MINOR, as its row gives it.
+std::string windows_first();
 std::string runner();
 // Why this platform's executables cannot be run: the run was not given them.
 std::string missing_platform();

@@ -116,17 +116,11 @@ std::vector<std::pair<std::string, uint32_t>> pe_sections(const std::string &exe
 	return found;
 }
 
-// What each kind of image is, as objdump names its format: whether it is 64-bit, and the
-// oldest Windows it runs on, as the Windows README promises, for the loader and the
-// system: NT 4.0 for x86; XP x64 and Server 2003, 5.2, for x86-64; Windows 10 for ARM64.
-struct WindowsImage {
-	bool wide;
-	std::string major, minor;
-};
-const std::map<std::string, WindowsImage> windows_images = {
-	{"pei-i386", {false, "4", "0"}},
-	{"pei-x86-64", {true, "5", "2"}},
-	{"coff-arm64", {true, "10", "0"}},
+// Whether each kind of image is 64-bit, as objdump names its format.
+const std::map<std::string, bool> windows_images = {
+	{"pei-i386", false},
+	{"pei-x86-64", true},
+	{"coff-arm64", true},
 };
 
 // No C runtime: the loader starts the program's own code, which asks KERNEL32 for
@@ -140,13 +134,20 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		std::smatch m;
 		ASSERT_TRUE(std::regex_search(dump, m, std::regex("file format (\\S+)\n"))) << dump;
 		ASSERT_EQ(windows_images.count(m[1]), 1u) << "an image of another kind: " << m[1];
-		const WindowsImage &kind = windows_images.at(m[1]);
+		const bool wide = windows_images.at(m[1]);
+		// the oldest Windows it runs on, for the loader and the system, as its row
+		// gives it and its README promises
+		std::smatch first;
+		const std::string version = windows_first();
+		ASSERT_TRUE(std::regex_match(version, first, std::regex("([0-9]+)\\.([0-9]+)")))
+			<< "GREET_WINDOWS_FIRST is not MAJOR.MINOR: " << version;
+		const std::string major = first[1], minor = first[2];
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
-		for (const std::string &field : {"MajorOSystemVersion\\s+" + kind.major,
-						 "MinorOSystemVersion\\s+" + kind.minor,
-						 "MajorSubsystemVersion\\s+" + kind.major,
-						 "MinorSubsystemVersion\\s+" + kind.minor})
+		for (const std::string &field : {"MajorOSystemVersion\\s+" + major,
+						 "MinorOSystemVersion\\s+" + minor,
+						 "MajorSubsystemVersion\\s+" + major,
+						 "MinorSubsystemVersion\\s+" + minor})
 			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
@@ -169,7 +170,7 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			dump, std::regex("\nEntry 5 0+ 0+ Base Relocation Directory")))
 			<< "no base relocations, so no ASLR";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
-		EXPECT_TRUE(!kind.wide || (flags & 0x0020))
+		EXPECT_TRUE(!wide || (flags & 0x0020))
 			<< "no HIGH_ENTROPY_VA (ASLR above 4 GiB)";
 
 		// code (IMAGE_SCN_CNT_CODE) or executable (IMAGE_SCN_MEM_EXECUTE), never writable

@@ -99,6 +99,7 @@ fi
 layout=$1 archive=$2 epoch=$(cat "$3") license=$4 notice=$5
 shift 5
 . "$here/first-line.sh"
+. "$here/headers.sh"
 skipped=""
 skip() { skipped="$skipped; $*"; }
 for tool in skopeo jq; do
@@ -153,27 +154,6 @@ paths=$(echo "$entries" | awk '{ sub(/\/$/, "", $5); print $5 }')
 [ "$paths" = "$(echo "$paths" | LC_ALL=C sort)" ] || fail "$archive's entries are not sorted: $paths"
 odd=$(echo "$entries" | grep -v -e "^drwxr-xr-x 0/0 $dated " -e "^-rw-r--r-- 0/0 $dated " || true)
 [ -z "$odd" ] || fail "$(printf '%s: entries not of 0/0, 0755 or 0644 and %s:\n%s' "$archive" "$dated" "$odd")"
-
-# The platform OCI names an ELF executable's, by its header: the processor, word size and
-# byte order, and on ARM the architecture version and float ABI.
-elf_platform() { # EXECUTABLE
-	header=$(readelf -h "$1")
-	field() { echo "$header" | sed -n "s/^ *$1: *//p"; }
-	case "$(field Machine) $(field Class) $(field Data)" in
-	"Advanced Micro Devices X86-64 ELF64 "*little*) echo amd64 ;;
-	"Intel 80386 ELF32 "*little*) echo 386 ;;
-	"AArch64 ELF64 "*little*) echo arm64/v8 ;;
-	"ARM ELF32 "*little*)
-		case $(field Flags) in
-		*hard-float*) echo "arm/$(readelf -A "$1" | sed -n 's/^ *Tag_CPU_arch: *//p')" ;;
-		*) echo "arm, soft-float" ;;
-		esac
-		;;
-	"IBM S/390 ELF64 "*big*) echo s390x ;;
-	"PowerPC64 ELF64 "*little*) echo ppc64le ;;
-	*) echo "unknown ($(field Machine) $(field Class) $(field Data))" ;;
-	esac
-}
 
 # Each platform's image.
 native=""
@@ -231,8 +211,8 @@ for image; do
 	cmp -s "$dir/root/usr/share/doc/greet/LICENSE" "$license" || fail "$target: its image's LICENSE is not $license"
 	cmp -s "$dir/root/usr/share/doc/greet/LICENSE.musl" "$notice" || fail "$target: its image's LICENSE.musl is not musl's notice ($notice)"
 	if command -v readelf >/dev/null; then
-		[ "$(elf_platform "$dir/root/usr/bin/greet")" = "$platform" ] ||
-			fail "$target: its image's greet is for $(elf_platform "$dir/root/usr/bin/greet"), not $platform"
+		[ "$(oci_platform "$dir/root/usr/bin/greet")" = "$platform" ] ||
+			fail "$target: its image's greet is for $(oci_platform "$dir/root/usr/bin/greet"), not $platform"
 	else
 		skip "readelf (binutils) is not installed: no image's greet is checked against its platform"
 	fi

@@ -4,7 +4,7 @@
 # the .zips hold: winget's folder (version, default locale and installer manifests) and
 # scoop's greet.json parse, with each key once, and have every field that their managers
 # require; each has exactly one installer for each .zip, of the architecture of the
-# Windows that .zip is for, downloaded from the release address under the .zip's name and
+# greet.exe in that .zip (by its PE header), downloaded from the release address under the .zip's name and
 # checked by the .zip's SHA-256; both are of the project's version and description, MIT,
 # and put greet.exe, which every .zip holds, on PATH as the command greet.
 # usage: manifests.sh VERSION DESCRIPTION HOMEPAGE ADDRESS FILE... (HOMEPAGE may be
@@ -17,6 +17,7 @@ while [ "${address%/}" != "$address" ]; do address=${address%/}; done
 fail() { printf "%s\n" "$*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(cd "$(dirname "$0")" && pwd)/headers.sh"
 
 # A Python that reads YAML (python3-yaml), where there is one.
 python=""
@@ -173,16 +174,15 @@ fi
 want "$s" url ""
 want "$s" bin '"greet.exe"'
 
-# Each .zip: one installer of its architecture in each manager's manifest.
+# Each .zip: one installer in each manager's manifest, of the architecture of its
+# greet.exe by its PE header.
 winget_archs="" scoop_archs=""
 for zip in $zips; do
 	name=${zip##*/}
-	case $name in
-	*-win32.zip) arch=x86 bits=32bit ;;
-	*-win64.zip) arch=x64 bits=64bit ;;
-	*-win-arm64.zip) arch=arm64 bits=arm64 ;;
-	*) fail "$zip: not a .zip of a known Windows" ;;
-	esac
+	rm -rf "$work/zip" && mkdir "$work/zip"
+	(cd "$work/zip" && cmake -E tar xf "$zip" greet.exe) || fail "$zip does not hold greet.exe"
+	pe_header "$work/zip/greet.exe" || fail "$zip: its greet.exe has no PE header"
+	arch=$(pe_winget) bits=$(pe_scoop)
 	winget_archs="$winget_archs $arch" scoop_archs="$scoop_archs $bits"
 	sha256=$(sha256sum <"$zip" | cut -d' ' -f1)
 	url=$address/$name

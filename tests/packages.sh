@@ -13,7 +13,8 @@
 # and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
 # usage: packages.sh MUSL-NOTICE PACKAGE... (a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
-# "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; the manifests of
+# "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; a .zip as
+# ZIP=KIND=VERSION=NAME, what its greet.exe is and the Windows it asks for; the manifests of
 # Windows' package managers and the container image's archive, which SHA256SUMS lists
 # too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
@@ -22,6 +23,7 @@ notice=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
+. "$here/headers.sh"
 fail() { echo "$*"; exit 1; }
 skipped=""
 skip() { skipped="$skipped; $*"; }
@@ -41,31 +43,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
 
-# The Debian architecture that an ELF executable is for, by its header and Debian's
-# own description of each architecture (dpkg-architecture): its GNU processor, word
-# size, byte order and, on ARM, float ABI.
-elf_is() { # EXECUTABLE ARCH
-	header=$(readelf -h "$1")
-	field() { echo "$header" | sed -n "s/^ *$1: *//p"; }
-	case $(field Machine) in
-	"Advanced Micro Devices X86-64") cpu=x86_64 ;;
-	"Intel 80386") cpu=i686 ;;
-	AArch64) cpu=aarch64 ;;
-	ARM) cpu=arm ;;
-	"IBM S/390") cpu=s390x ;;
-	PowerPC64) cpu=powerpc64le ;;
-	*) cpu="unknown ($(field Machine))" ;;
-	esac
-	bits=$(field Class | sed 's/ELF//')
-	endian=$(field Data | sed 's/.*\(little\|big\) endian.*/\1/')
-	q() { dpkg-architecture -a "$2" -q "$1" 2>/dev/null; }
-	[ "$cpu" = "$(q DEB_HOST_GNU_CPU "$2")" ] && [ "$bits" = "$(q DEB_HOST_ARCH_BITS "$2")" ] &&
-		[ "$endian" = "$(q DEB_HOST_ARCH_ENDIAN "$2")" ] || return 1
-	[ "$cpu" != arm ] && return 0
-	case $(field Flags) in *hard-float*) abi=eabihf ;; *) abi=eabi ;; esac
-	[ "$abi" = "$(q DEB_HOST_ARCH_ABI "$2")" ]
-}
-
 # The program in a package is of the architecture it should be, where that can be told.
 program_is() { # PACKAGE PROGRAM ARCH
 	if ! command -v dpkg-architecture >/dev/null || ! command -v readelf >/dev/null; then
@@ -73,7 +50,7 @@ program_is() { # PACKAGE PROGRAM ARCH
 	elif [ -z "$3" ]; then
 		skip "dpkg is not installed: $1's architecture is not known"
 	else
-		elf_is "$2" "$3" || fail "$1: its greet is not a program for $3: $(readelf -h "$2")"
+		elf_is_deb "$2" "$3" || fail "$1: its greet is not a program for $3: $(readelf -h "$2")"
 	fi
 }
 
@@ -203,27 +180,6 @@ json.dump(bom, open(sys.argv[2], "w"))' "$deb.cdx.json" "$work/no-musl.cdx.json"
 	fi
 }
 
-# The processor that RPM says an architecture is (its ISA's name and width; on ARM, its
-# float ABI), and the same of an ELF executable by its header.
-rpm_isa() { # ARCH
-	rpm --target="$1" --eval '%{__isa_name} %{__isa_bits}' 2>/dev/null
-	case $(rpm --target="$1" --eval '%{optflags}' 2>/dev/null) in *-mfloat-abi=hard*) echo hard-float ;; esac
-}
-elf_isa() { # EXECUTABLE
-	header=$(readelf -h "$1")
-	field() { echo "$header" | sed -n "s/^ *$1: *//p"; }
-	case $(field Machine) in
-	"Advanced Micro Devices X86-64" | "Intel 80386") isa=x86 ;;
-	AArch64) isa=aarch ;;
-	ARM) isa=armv7hl ;;
-	"IBM S/390") isa=s390 ;;
-	PowerPC64) isa=ppc ;;
-	*) isa="unknown ($(field Machine))" ;;
-	esac
-	echo "$isa $(field Class | sed 's/ELF//')"
-	case $(field Flags) in *hard-float*) echo hard-float ;; esac
-}
-
 check_rpm() { # RPM ARCH RUNNER
 	rpm=$1
 	q() { rpm -qp --qf "$1" "$rpm" 2>/dev/null; }
@@ -233,7 +189,7 @@ check_rpm() { # RPM ARCH RUNNER
 	[ -z "$needs" ] || fail "$rpm: a static program requires nothing: $needs"
 	rpm2cpio "$rpm" | (cd "$work" && cpio -i --quiet --to-stdout ./usr/bin/greet) >"$work/greet"
 	if command -v readelf >/dev/null; then
-		[ "$(elf_isa "$work/greet")" = "$(rpm_isa "$(q '%{ARCH}')")" ] ||
+		elf_is_rpm "$work/greet" "$(q '%{ARCH}')" ||
 			fail "$rpm: its greet is not a program for $(q '%{ARCH}'): $(readelf -h "$work/greet")"
 	else
 		skip "readelf (binutils) is not installed: no program is checked against its architecture"
@@ -258,23 +214,10 @@ check_rpm() { # RPM ARCH RUNNER
 	[ -z "$left" ] || fail "left after removal of $1: $left"
 }
 
-# The processor a PE image is for: the Machine field of the header that the offset at
-# 0x3c points to, as four hex digits (014c x86, 8664 x86-64, aa64 ARM64).
-pe_machine() {
-	pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-	[ "$(od -An -tx1 -j"$pe" -N4 "$1" | tr -d ' ')" = 50450000 ] || { echo "no PE header"; return; }
-	od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' '
-}
-
-# A .zip: greet.exe with a README and the license for Windows users, of the Windows its
-# name says: win32, win64 or win-arm64.
-check_zip() {
-	case ${1%.zip} in
-	*-win32) machine=014c kind=32-bit oldest="Windows NT 4.0" ;;
-	*-win64) machine=8664 kind=64-bit oldest="Windows XP x64 Edition or Server 2003" ;;
-	*-win-arm64) machine=aa64 kind="64-bit ARM64" oldest="Windows 10 on ARM" ;;
-	*) fail "$1: not a .zip of a known Windows" ;;
-	esac
+# A .zip: greet.exe with a README and the license for Windows users. Its greet.exe is of
+# the kind its row says, by its PE header, and asks for the Windows the row says; its
+# README says both, names the .zip it is in and lists every .zip made.
+check_zip() { # ZIP KIND VERSION NAME
 	[ "$(cmake -E tar tf "$1" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt greet.exe " ] ||
 		fail "$1 should hold greet.exe, README.txt and LICENSE.txt: $(cmake -E tar tf "$1")"
 	rm -rf "$root" && mkdir -p "$root"
@@ -284,14 +227,22 @@ check_zip() {
 			fail "$1: $txt does not end its lines in CR LF"
 	done
 	head -n 1 "$root/README.txt" | grep -q "^greet $version for Windows" || fail "$1: README.txt is not of version $version"
-	[ "$(pe_machine "$root/greet.exe")" = $machine ] ||
-		fail "$1: greet.exe is not for machine $machine: $(pe_machine "$root/greet.exe")"
-	grep -q "is a $kind console program" "$root/README.txt" || fail "$1: README.txt is not the $kind one's"
-	grep -q "asks for $oldest or later" "$root/README.txt" || fail "$1: README.txt does not ask for $oldest"
+	pe_header "$root/greet.exe" || fail "$1: greet.exe has no PE header"
+	[ "$(pe_kind)" = "$2" ] || fail "$1: greet.exe is $(pe_kind) (machine $pe_machine), not $2"
+	[ "$pe_os $pe_subsystem" = "$3 $3" ] ||
+		fail "$1: greet.exe asks for Windows $pe_os (subsystem $pe_subsystem), not $3"
+	readme=$(tr -d '\r' <"$root/README.txt")
+	echo "$readme" | grep -q "is a $2 console program" || fail "$1: README.txt is not the $2 one's"
+	echo "$readme" | tr '\n' ' ' | grep -q "asks for $4 or later (subsystem version $3)" ||
+		fail "$1: README.txt does not ask for $4, $3"
+	echo "$readme" | grep -q "^This is ${1##*/}\. " || fail "$1: README.txt does not name its .zip"
+	for zip in $zips; do
+		echo "$readme" | grep -q "^    ${zip##*/}  " || fail "$1: README.txt does not list ${zip##*/}"
+	done
 	# 32-bit greet.exe carries libgcc's 64-bit division, of the version Debian gives the
 	# package its purl names; 64-bit greet.exe carries nobody's code
 	linked=""
-	if [ "$machine" = 014c ] && [ -n "$python" ] && [ -f "${GREET_SBOM_SCHEMA:-}" ]; then
+	if [ "$pe_machine" = 014c ] && [ -n "$python" ] && [ -f "${GREET_SBOM_SCHEMA:-}" ]; then
 		purl=$(sbom_facts "$1.cdx.json" 2>/dev/null | awk -F '\t' '$1 == "linked" { print $6 }')
 		deb=${purl#pkg:deb/debian/} deb=${deb%%@*}
 		linked=$(printf 'linked\tgreet.exe\tlibgcc\t%s\tGPL-3.0-or-later WITH GCC-exception-3.1' \
@@ -300,7 +251,10 @@ check_zip() {
 	check_sbom "$1" greet.exe "$root/greet.exe" "$linked"
 }
 
-debs="" rpms="" names=""
+debs="" rpms="" names="" zips=""
+for arg; do
+	case ${arg%%=*} in *.zip) zips="$zips ${arg%%=*}" ;; esac
+done
 for arg; do
 	p=${arg%%=*}
 	[ -f "$p" ] || fail "no $p: make the packages first (cmake --build BUILD --target packages)"
@@ -313,7 +267,11 @@ for arg; do
 	case ${p##*/} in
 	greet-*.tar.gz) version=${p##*/greet-} version=${version%%-*}; check_tgz "$p" "${arg#*=}" ;;
 	greet_*.deb) version=${p##*/greet_} version=${version%%_*}; check_deb "$p" "${arg#*=}"; debs="$debs $p" ;;
-	greet-*.zip) version=${p##*/greet-} version=${version%%-*}; check_zip "$p" ;;
+	greet-*.zip)
+		version=${p##*/greet-} version=${version%%-*} rest=${arg#*=}
+		kind=${rest%%=*} rest=${rest#*=}
+		check_zip "$p" "$kind" "${rest%%=*}" "${rest#*=}"
+		;;
 	greet-*.rpm) version=${p##*/greet-} version=${version%%-*}; rest=${arg#*=}; check_rpm "$p" "${rest%%=*}" "${rest#*=}"; rpms="$rpms $p" ;;
 	greet-*-oci.tar) names="$names ${p##*/}"; continue ;; # the container image: image.sh checks it
 	SHA256SUMS) sums=$p; continue ;;

@@ -15,9 +15,13 @@
 # C library than the shared glibc is refused at configure; and a GREET_LIBC set by hand
 # stays set when musl is installed later. What cannot be tried here is named, and the
 # check is then skipped.
-# usage: rebuild.sh SOURCE-DIR
+# usage: rebuild.sh SOURCE-DIR ARCHIVE DEB [TARGET=ARCHIVE...]: this machine's row's
+# ARCHIVE and Debian architecture, then each Windows row's name and ARCHIVE, as the
+# table gives them
 set -eu
-src=$1
+src=$1 archive=$2 deb_arch=$3
+shift 3
+windows=$*
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
 . "$here/snapshot.sh"
@@ -30,7 +34,6 @@ quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
 snapshot "$src" "$work/src" || exit $?
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 s=$work/src out=$work/src/build
-machine=$(uname -m)
 version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$s/CMakeLists.txt")
 
 # A fresh build folder, inside the source tree as the presets put it: the package and
@@ -41,8 +44,8 @@ if grep -q "no packages are made" "$work/log"; then
 	exit 77
 fi
 quiet cmake --build "$out" --target package || fail "the package target failed on a fresh build"
-tgz=$out/greet-$version-Linux-$machine.tar.gz
-top=greet-$version-Linux-$machine
+tgz=$out/greet-$version-$archive.tar.gz
+top=greet-$version-$archive
 tar -xzOf "$tgz" "$top/bin/greet" | cmp -s - "$out/greet" || fail "the package target packed another greet"
 quiet cmake --build "$out" --target install -- DESTDIR="$work/dest" || fail "the install target failed"
 [ -x "$work/dest/usr/local/bin/greet" ] || fail "the install target installed no greet"
@@ -71,7 +74,7 @@ grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
 quiet cmake --build "$out" --target packages
 p=$out/packages
 mkdir "$work/look" && cd "$work/look"
-top=greet-2.3.4-Linux-$machine
+top=greet-2.3.4-$archive
 [ -f "$p/$top.tar.gz" ] || fail "no $top.tar.gz: $(ls "$p")"
 tar -xzf "$p/$top.tar.gz"
 [ "$(first_line "$top/bin/greet")" = "Edited......" ] || fail "the .tar.gz has the old program"
@@ -85,7 +88,7 @@ head -n 1 "$top/README" | grep -q "^greet 2.3.4 for Linux" && grep -q "^Edited R
 if ! command -v dpkg-deb >/dev/null; then
 	skip "dpkg-deb is not installed: no .deb is checked"
 else
-	deb=$p/greet_2.3.4_$(dpkg --print-architecture).deb
+	deb=$p/greet_2.3.4_$deb_arch.deb
 	[ -f "$deb" ] || fail "no $deb: $(ls "$p")"
 	[ "$(dpkg-deb -f "$deb" Version)" = 2.3.4 ] || fail "$deb: Version $(dpkg-deb -f "$deb" Version)"
 	[ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "edits the description" ] ||
@@ -117,14 +120,15 @@ else
 	done
 	[ -n "$found" ] || fail "the image has the old program"
 fi
-for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip \
-	windows-arm64:greet-2.3.4-win-arm64.zip; do
-	target=${zip%%:*} zip=${zip#*:}
+first=""
+for zip in $windows; do
+	target=${zip%%=*} zip=greet-2.3.4-${zip#*=}.zip
 	if [ ! -f "$out/$target/greet.exe" ]; then
 		skip "$target is not built here: no $zip is checked"
 		continue
 	fi
 	[ -f "$p/$zip" ] || fail "no $zip: $(ls "$p")"
+	first=${first:-$zip}
 	mkdir "${zip%.zip}" && (cd "${zip%.zip}" && cmake -E tar xf "$p/$zip")
 	for txt in LICENSE:LICENSE README:README; do
 		grep -q "^Edited ${txt#*:}.$(printf '\r')\$" "${zip%.zip}/${txt%%:*}.txt" || fail "$zip has the old ${txt%%:*}.txt"
@@ -143,12 +147,12 @@ for zip in windows:greet-2.3.4-win32.zip windows-x86_64:greet-2.3.4-win64.zip \
 		fail "$zip: greet.exe's fixed file and product versions are not 2.3.4.0: $fixed"
 	tr -d '\0' <"${zip%.zip}/greet.exe" | grep -aq "Edited\.\.\.\.\.\." || fail "$zip has the old greet.exe"
 done
-if [ -f "$out/windows/greet.exe" ]; then
+if [ -n "$first" ]; then
 	winget=$p/greet-2.3.4-winget/greet.greet
 	grep -qx 'PackageVersion: "2.3.4"' "$winget.installer.yaml" || fail "winget's installer manifest is not of version 2.3.4"
 	grep -qx 'ShortDescription: "Edits the description"' "$winget.locale.en-US.yaml" ||
 		fail "winget's locale manifest has the old description"
-	grep -qF "$(sha256sum <"$p/greet-2.3.4-win32.zip" | cut -d' ' -f1)" "$p/greet-2.3.4-scoop/greet.json" ||
+	grep -qF "$(sha256sum <"$p/$first" | cut -d' ' -f1)" "$p/greet-2.3.4-scoop/greet.json" ||
 		fail "scoop's manifest has not the new .zip's SHA-256"
 fi
 # The release address, set with a slash at its end, which neither the manifests nor the
@@ -156,9 +160,9 @@ fi
 # whatever is built.
 quiet cmake -S "$s" -B "$out" -DGREET_RELEASE_URL=https://downloads.greet.invalid/2.3.4/
 quiet cmake --build "$out" --target packages
-if [ -f "$out/windows/greet.exe" ]; then
+if [ -n "$first" ]; then
 	for m in "$winget.installer.yaml" "$p/greet-2.3.4-scoop/greet.json"; do
-		grep -qF '"https://downloads.greet.invalid/2.3.4/greet-2.3.4-win32.zip"' "$m" ||
+		grep -qF "\"https://downloads.greet.invalid/2.3.4/$first\"" "$m" ||
 			fail "${m##*/} does not follow the release address: $(grep -i url "$m")"
 	done
 fi
