@@ -144,10 +144,9 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		const std::string major = first[1], minor = first[2];
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
-		for (const std::string &field : {"MajorOSystemVersion\\s+" + major,
-						 "MinorOSystemVersion\\s+" + minor,
-						 "MajorSubsystemVersion\\s+" + major,
-						 "MinorSubsystemVersion\\s+" + minor})
+		for (const std::string &field :
+		     {"MajorOSystemVersion\\s+" + major, "MinorOSystemVersion\\s+" + minor,
+		      "MajorSubsystemVersion\\s+" + major, "MinorSubsystemVersion\\s+" + minor})
 			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
@@ -170,8 +169,7 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			dump, std::regex("\nEntry 5 0+ 0+ Base Relocation Directory")))
 			<< "no base relocations, so no ASLR";
 		EXPECT_TRUE(flags & 0x0100) << "no NX_COMPAT (DEP)";
-		EXPECT_TRUE(!wide || (flags & 0x0020))
-			<< "no HIGH_ENTROPY_VA (ASLR above 4 GiB)";
+		EXPECT_TRUE(!wide || (flags & 0x0020)) << "no HIGH_ENTROPY_VA (ASLR above 4 GiB)";
 
 		// code (IMAGE_SCN_CNT_CODE) or executable (IMAGE_SCN_MEM_EXECUTE), never writable
 		// (IMAGE_SCN_MEM_WRITE)
