@@ -42,6 +42,15 @@ holds() { # PACKAGE GOT WANT
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
+# Each package by a path through the work folder, which holds no space or quote: the
+# lists below are split at spaces, and rpm takes a quote in a path for its own.
+for last; do :; done
+folder=$(dirname "$last")
+ln -s "$folder" "$work/packages"
+for arg; do
+	shift
+	set -- "$@" "$work/packages/${arg#"$folder"/}"
+done
 
 # The program in a package is of the architecture it should be, where that can be told.
 program_is() { # PACKAGE PROGRAM ARCH
