@@ -14,17 +14,11 @@ set -eu
 version=$1 description=$2 homepage=$3 address=$4
 shift 4
 while [ "${address%/}" != "$address" ]; do address=${address%/}; done
+. "$(cd "$(dirname "$0")" && pwd)/check.sh"
 fail() { printf "%s\n" "$*"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# Each file by a path through the work folder, which holds no space or quote: the
-# lists below are split at spaces.
-folder=$(dirname "$1")
-ln -s "$folder" "$work/packages"
-for file; do
-	shift
-	set -- "$@" "$work/packages/${file#"$folder"/}"
-done
+# Each file by a path through the work folder (packed_here), the first .zip's folder.
+folder=$(dirname "$1") linked=$(packed_here "$folder")
+for file; do shift && set -- "$@" "$linked/${file#"$folder"/}"; done
 . "$(cd "$(dirname "$0")" && pwd)/headers.sh"
 
 # A Python that reads YAML (python3-yaml), where there is one.

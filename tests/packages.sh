@@ -24,9 +24,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
 . "$here/headers.sh"
-fail() { echo "$*"; exit 1; }
-skipped=""
-skip() { skipped="$skipped; $*"; }
+. "$here/check.sh"
 # "MODE PATH" for each entry of a listing by tar -tv or dpkg-deb -c, sorted by path;
 # fails if a path is there twice.
 sorted() {
@@ -39,18 +37,11 @@ sorted() {
 holds() { # PACKAGE GOT WANT
 	[ "$2" = "$3" ] || fail "$(printf '%s holds:\n%s\nwanted:\n%s' "$1" "$2" "$3")"
 }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 root=$work/root
-# Each package by a path through the work folder, which holds no space or quote: the
-# lists below are split at spaces, and rpm takes a quote in a path for its own.
+# Each package by a path through the work folder (packed_here), SHA256SUMS's folder.
 for last; do :; done
-folder=$(dirname "$last")
-ln -s "$folder" "$work/packages"
-for arg; do
-	shift
-	set -- "$@" "$work/packages/${arg#"$folder"/}"
-done
+folder=$(dirname "$last") linked=$(packed_here "$folder")
+for arg; do shift && set -- "$@" "$linked/${arg#"$folder"/}"; done
 
 # The program in a package is of the architecture it should be, where that can be told.
 program_is() { # PACKAGE PROGRAM ARCH

@@ -25,12 +25,7 @@ windows=$*
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
 . "$here/snapshot.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "$*"; exit 1; }
-skipped=""
-skip() { skipped="$skipped; $*"; }
-quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }; }
+. "$here/check.sh"
 snapshot "$src" "$work/src" || exit $?
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 s=$work/src out=$work/src/build
