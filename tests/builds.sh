@@ -8,9 +8,9 @@
 # it whose paths hold a space and shell metacharacters, where CMake's package target
 # packs the same .tar.gz and the runners' scripts run their programs; from the source
 # archive, which holds the files the project tracks and their date, unpacked where there
-# is no git and built twice, a second apart, in two such folders, with a PATH that has
-# none of the tools configure found; and with one job and with many on two cores. And
-# packing builds nothing: no build runs inside the build.
+# is no git and built twice, a second apart, in two such folders; both built with a PATH
+# that has none of the tools configure found; and with one job and with many on two
+# cores. And packing builds nothing: no build runs inside the build.
 # usage: builds.sh SOURCE-DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +33,20 @@ build() {
 	shift 2
 	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF "$@" &&
 		quiet "$cmake" --build "$to" && quiet "$cmake" --build "$to" --target packages
+}
+# A PATH with none of the tools that configure found, as a build run by CMake's full
+# path may have: built with it, a clone is still dated by its last commit.
+mkdir "$work/bin"
+for f in /usr/local/bin/* /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
+	case ${f##*/} in cmake | cpack | ctest | git | dpkg | dpkg-deb | dpkg-query | rpmbuild) continue ;; esac
+	[ -e "$work/bin/${f##*/}" ] || ln -s "$f" "$work/bin/${f##*/}"
+done
+# build_found SOURCE BUILD [ARG...]: the same, but built with that PATH
+build_found() {
+	from=$1 to=$2
+	shift 2
+	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF "$@" &&
+		(PATH=$work/bin && quiet "$cmake" --build "$to" && quiet "$cmake" --build "$to" --target packages)
 }
 # same WHAT BUILD: its packages are the default build's
 started=$(date +%s)
@@ -81,7 +95,7 @@ else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
 fi
 
-build "$odd/src" "$odd/build" -G "Unix Makefiles" || fail "the build in $odd failed"
+build_found "$odd/src" "$odd/build" -G "Unix Makefiles" || fail "the build in $odd failed"
 same "a source and a build folder in $odd" "$odd/build"
 quiet "$cmake" --build "$odd/build" --target package || fail "the package target failed in $odd"
 cmp -s "$odd/build/$tgz" "$odd/build/packages/$tgz" ||
@@ -104,19 +118,10 @@ top=greet-$version-Source
 tar -tzf "$archive" | sed -n "s|^$top/||p" | grep -v '/$' | grep . | LC_ALL=C sort >"$work/packed"
 cmp -s "$work/tracked" "$work/packed" ||
 	fail "the source archive holds other files than the project tracks: $(diff "$work/tracked" "$work/packed" | head -n 20)"
-# A PATH with none of the tools that configure found, as a build run by CMake's full
-# path may have.
-mkdir "$work/bin"
-for f in /usr/local/bin/* /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
-	case ${f##*/} in cmake | cpack | ctest | git | dpkg | dpkg-deb | dpkg-query | rpmbuild) continue ;; esac
-	[ -e "$work/bin/${f##*/}" ] || ln -s "$f" "$work/bin/${f##*/}"
-done
 for unpacked in "$odd/one" "$odd/two"; do
 	mkdir "$unpacked" && tar -xzf "$archive" -C "$unpacked"
 	from=$unpacked/$top
-	quiet "$cmake" -S "$from" -B "$from/out" -DBUILD_TESTING=OFF -G "Unix Makefiles" &&
-		(PATH=$work/bin && quiet "$cmake" --build "$from/out" &&
-			quiet "$cmake" --build "$from/out" --target packages) ||
+	build_found "$from" "$from/out" -G "Unix Makefiles" ||
 		fail "the source archive unpacked in $unpacked did not build"
 	same "the source archive unpacked in $unpacked" "$from/out"
 	sleep 1 # the second build a second later
