@@ -42,6 +42,14 @@ set(GREET_linux_MUSL_DIR ${GREET_MUSL_DIR})
 if(GREET_SANITIZE)
   return() # a sanitizer build is tested on this machine alone
 endif()
+# A build type of CMake's own carries its flags to the other targets' builds; one whose
+# flags come from the environment (a distribution's None, say) is for this machine's
+# compiler alone, and they are built for size, as by default.
+if(CMAKE_BUILD_TYPE MATCHES "^(Debug|Release|RelWithDebInfo|MinSizeRel)$")
+  set(cross_type ${CMAKE_BUILD_TYPE})
+else()
+  set(cross_type MinSizeRel)
+endif()
 foreach(name ${GREET_TARGETS})
   set(triple ${GREET_${name}_TRIPLE})
   if(NOT triple OR GREET_${name}_RUNS OR (GREET_${name}_SYSTEM STREQUAL Windows AND NOT GREET_WINDOWS))
@@ -56,7 +64,10 @@ foreach(name ${GREET_TARGETS})
   set(args -DGREET_SYSTEM=${GREET_${name}_SYSTEM} -DGREET_PROCESSOR=${GREET_${name}_PROCESSOR}
     -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx} -DGREET_ARCHIVE=${GREET_${name}_ARCHIVE})
   if(NOT EXISTS "${cxx}")
-    greet_missing(${name} ${cxx_name})
+    if(cxx) # one given by hand, which is not there
+      set(cxx_name "${cxx} (GREET_${triple}_CXX)")
+    endif()
+    greet_missing(${name} "${cxx_name}")
     continue()
   endif()
   if(GREET_${name}_LIBC STREQUAL musl)
@@ -123,7 +134,7 @@ foreach(name ${GREET_TARGETS})
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${dir}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/cross.cmake ${args}
-               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DBUILD_TESTING=${BUILD_TESTING}
+               -DCMAKE_BUILD_TYPE=${cross_type} -DBUILD_TESTING=${BUILD_TESTING}
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
                -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS=
     BUILD_ALWAYS ON

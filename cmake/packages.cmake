@@ -68,21 +68,29 @@ elseif(greet_libc STREQUAL glibc-static)
     COMPONENT license)
 endif()
 
+# A packages target that makes none, removes those left from other settings, and says why.
+function(greet_no_packages why)
+  message(STATUS "${why}: no packages are made")
+  set(GREET_NO_PACKAGES "no packages: ${why}" PARENT_SCOPE)
+  add_custom_target(packages VERBATIM
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages ${PROJECT_BINARY_DIR}/oci
+    COMMAND ${CMAKE_COMMAND} -E echo "${why}"
+    COMMAND ${CMAKE_COMMAND} -E false)
+endfunction()
+
 # Packages are made of the musl build alone: a static glibc would ship LGPL code, and
 # with it the duty to let users relink, which these packages do not take on.
 if(NOT greet_libc STREQUAL musl)
   set(why "greet is linked against ${greet_libc}, and packages are made of the musl build only")
-  message(STATUS "${why}: no packages are made")
   set(GREET_NO_PACKAGES "no packages: ${why}")
   # The sources may still be packed; CMake's package target says why it makes nothing
   # (cpack.cmake).
   set(CPACK_GREET_REFUSED "${why}: build with musl (musl-dev), or set GREET_LIBC=musl")
   include(CPack)
   if(NOT CMAKE_CROSSCOMPILING)
-    add_custom_target(packages VERBATIM
-      COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/packages ${PROJECT_BINARY_DIR}/oci
-      COMMAND ${CMAKE_COMMAND} -E echo "${why}"
-      COMMAND ${CMAKE_COMMAND} -E false)
+    greet_no_packages("${why}")
+  else()
+    message(STATUS "${why}: no packages are made")
   endif()
   return()
 endif()
@@ -94,6 +102,12 @@ set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/readme.cmake)
 set(CPACK_GENERATOR TGZ)
 include(CPack)
 if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+# Every package names the Debian version of the musl it carries (the .deb's Built-Using,
+# each SBOM), which dpkg-query tells.
+if(NOT GREET_DPKG_QUERY)
+  greet_no_packages("dpkg-query (dpkg) is not installed, which tells the Debian version of the musl that every package names")
   return()
 endif()
 
@@ -140,6 +154,13 @@ set(images "")
 set(image_inputs "")
 set(image_checks "")
 set(GREET_NO_IMAGE "")
+# Without dpkg-deb or rpmbuild, the packages of that format are left out.
+if(NOT GREET_DPKG_DEB)
+  message(STATUS "dpkg-deb (dpkg) is not installed: no .deb is made")
+endif()
+if(NOT GREET_RPMBUILD)
+  message(STATUS "rpmbuild (rpm) is not installed: no .rpm is made")
+endif()
 foreach(name ${GREET_BUILT})
   set(dir ${GREET_${name}_DIR})
   set(system ${GREET_${name}_SYSTEM})
@@ -192,23 +213,20 @@ foreach(name ${GREET_BUILT})
   else()
     set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
   endif()
-  if(NOT GREET_DPKG_DEB)
-    message(STATUS "dpkg-deb is not installed: no .deb is made")
-    continue()
+  if(GREET_DPKG_DEB)
+    set(libc_archive ${GREET_${name}_MUSL_DIR}/libc.a)
+    set(deb ${out}/greet_${PROJECT_VERSION}_${deb_arch}.deb)
+    add_custom_command(OUTPUT ${deb} VERBATIM
+      COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
+        "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
+        LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} deb ${deb}
+      DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+        ${archive}.tar.gz) # after CPack, which builds in the same folder
+    list(APPEND made ${deb})
+    greet_sbom(${deb})
+    list(APPEND GREET_PACKAGE_CHECKS "${deb}=${run}")
   endif()
-  set(libc_archive ${GREET_${name}_MUSL_DIR}/libc.a)
-  set(deb ${out}/greet_${PROJECT_VERSION}_${deb_arch}.deb)
-  add_custom_command(OUTPUT ${deb} VERBATIM
-    COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
-      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
-      LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} deb ${deb}
-    DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
-      ${archive}.tar.gz) # after CPack, which builds in the same folder
-  list(APPEND made ${deb})
-  greet_sbom(${deb})
-  list(APPEND GREET_PACKAGE_CHECKS "${deb}=${run}")
   if(NOT GREET_RPMBUILD)
-    message(STATUS "rpmbuild (rpm) is not installed: no .rpm is made")
     continue()
   endif()
   set(rpm_arch ${GREET_${name}_RPM})

@@ -91,6 +91,25 @@ if command -v dpkg-buildflags >/dev/null; then
 			fail "this machine's build did not take CXXFLAGS: $(grep '^CMAKE_CXX_FLAGS:' "$s/build-flags/CMakeCache.txt")"
 	) || exit 1
 	same "dpkg-buildflags' flags exported" "$s/build-flags"
+	# As Debian builds a CMake project: the build type None, so that the flags are the
+	# distribution's alone, and CPPFLAGS in CXXFLAGS, since CMake reads no CPPFLAGS. Then
+	# this machine's greet is built as they say (-O2), and only what holds it differs:
+	# the other targets are built for size, as by default.
+	(
+		eval "$(dpkg-buildflags --export=sh)"
+		export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+		build "$s" "$s/build-none" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=None ||
+			fail "the build with dpkg-buildflags' flags and the build type None failed"
+	) || exit 1
+	host="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print-architecture).deb
+		greet-$version-1.$(uname -m).rpm"
+	differ=$(diff "$reference" "$s/build-none/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
+	for f in $differ; do
+		case " $(echo $host) " in *" ${f%.cdx.json} "*) continue ;; esac
+		[ "$f" = "greet-$version-oci.tar" ] || fail "the build type None changed $f, which holds no program of this machine"
+	done
+	case $differ in *"-Linux-$(uname -m).tar.gz"*) ;; *) fail "the build type None did not build this machine's greet as its flags say" ;; esac
+	echo "dpkg-buildflags' flags and the build type None: the default build's packages but this machine's: $(echo $differ)"
 else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
 fi
