@@ -6,14 +6,16 @@
 # unprivileged numeric user, with the project's version, license and source, dated by
 # the sources, on the index, its manifest and its labels alike; its one layer holds
 # greet and the two licenses, with fixed modes, owned by root and of the sources' time,
-# its greet is that target's, byte for byte, of that platform by its ELF header, and
+# its greet is that target's, byte for byte, of that platform by its ELF header, its
+# LICENSE.musl the notice of the musl that target is linked with, and
 # greets under that target's runner. The archive is the layout, sorted, of the same
 # owner, modes and time. Where this kernel runs a target, the image is loaded into a
 # throw-away podman storage and run as a container, which greets first, as that user,
 # and ends at once at a stop, with --init (and only at the grace period's end without).
-# usage: image.sh LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=RUNNER...
-# (PLATFORM as OCI names it, such as arm/v7; RUNNER empty where this kernel runs the
-# program, "none" where its runner is not installed). The containers run in a namespace
+# usage: image.sh LAYOUT ARCHIVE EPOCH-FILE LICENSE TARGET=PLATFORM=PROGRAM=NOTICE=RUNNER...
+# (PLATFORM as OCI names it, such as arm/v7; NOTICE musl's, of the musl the target links;
+# RUNNER empty where this kernel runs the program, "none" where its runner is not
+# installed). The containers run in a namespace
 # of their own, where the script runs itself as image.sh --contained WORK ARCHIVE
 # VERSION PLATFORM..., this machine's platform first.
 set -eu
@@ -95,9 +97,9 @@ if [ "${1:-}" = --contained ]; then
 	exit 0
 fi
 
-[ $# -ge 6 ] || { echo "usage: image.sh LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=RUNNER..." >&2; exit 2; }
-layout=$1 archive=$2 epoch=$(cat "$3") license=$4 notice=$5
-shift 5
+[ $# -ge 5 ] || { echo "usage: image.sh LAYOUT ARCHIVE EPOCH-FILE LICENSE TARGET=PLATFORM=PROGRAM=NOTICE=RUNNER..." >&2; exit 2; }
+layout=$1 archive=$2 epoch=$(cat "$3") license=$4
+shift 4
 . "$here/first-line.sh"
 . "$here/headers.sh"
 skipped=""
@@ -161,7 +163,8 @@ others=""
 for image; do
 	target=${image%%=*} rest=${image#*=}
 	platform=${rest%%=*} rest=${rest#*=}
-	program=${rest%%=*} runner=${rest#*=}
+	program=${rest%%=*} rest=${rest#*=}
+	notice=${rest%%=*} runner=${rest#*=}
 	arch=${platform%%/*} variant=""
 	case $platform in */*) variant=${platform#*/} ;; esac
 	dir=$work/$target
