@@ -98,6 +98,11 @@ greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIB
 greet_target(linux-ppc64el SYSTEM Linux TRIPLE powerpc64le-linux-gnu PROCESSOR ppc64le LIBC musl
   DEB ppc64el OCI ppc64le RUNNER qemu-ppc64le-static
   NEEDS g++-powerpc64le-linux-gnu musl-dev:ppc64el qemu-user-static)
+# Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
+# links Debian 13's, which tests/roots.sh fetches.
+greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl
+  LIBC_FROM trixie DEB riscv64 OCI riscv64 RUNNER qemu-riscv64-static
+  NEEDS g++-riscv64-linux-gnu qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit WINDOWS 4.0 "Windows NT 4.0"
   ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
