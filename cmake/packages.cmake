@@ -190,7 +190,7 @@ foreach(name ${GREET_BUILT})
   if(platform)
     list(APPEND images ${platform}=${dir}/greet=${notice})
     list(APPEND image_inputs ${dir}/greet ${notice} ${program}) # the file, after the build that makes it
-    list(APPEND image_checks ${name}=${platform}=${dir}/greet=${notice}=${run})
+    list(APPEND image_checks ${name}=${platform}=${dir}/greet=${deb_arch}=${run})
   else()
     set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
   endif()
@@ -293,10 +293,10 @@ set(GZIP [=[@GREET_GZIP@]=])
   list(APPEND made ${image})
   list(APPEND GREET_PACKAGE_CHECKS ${image})
   # What the image's check takes: the layout, the archive, the time it is dated by, the
-  # license it carries, and each target's platform, program, musl's notice and what runs
-  # it here.
+  # licenses it carries (this machine's musl's notice), and each target's platform,
+  # program, Debian architecture and what runs it here.
   set(GREET_IMAGE_CHECKS ${layout} ${image} ${epoch}
-    ${PROJECT_SOURCE_DIR}/LICENSE ${image_checks})
+    ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${image_checks})
 endif()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
   COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}

@@ -12,8 +12,8 @@
 # CycloneDX 1.5's schema and names greet, the checksum of the program in the package
 # and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
 # The musl of an architecture is this machine's musl-dev, or one of another release,
-# unpacked with its dpkg record in a ROOT given with --musl (tests/roots.sh fetches it):
-# its packages are checked against that record and that musl's notice.
+# unpacked with its dpkg record in a ROOT given with --musl (tests/musl.sh): its
+# packages are checked against that record and that musl's notice.
 # usage: packages.sh [--musl ROOT]... MUSL-NOTICE PACKAGE... (this machine's musl's
 # notice; a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
@@ -29,9 +29,10 @@ while [ "${1:-}" = --musl ]; do
 $2"
 	shift 2
 done
-notice=$1
+musl_machine_notice=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/musl.sh"
 . "$here/first-line.sh"
 . "$here/headers.sh"
 . "$here/check.sh"
@@ -62,20 +63,6 @@ program_is() { # PACKAGE PROGRAM ARCH
 	else
 		elf_is_deb "$2" "$3" || fail "$1: its greet is not a program for $3: $(readelf -h "$2")"
 	fi
-}
-
-# The dpkg record that holds musl-dev of an architecture, and that musl's notice: those
-# of the --musl root that has it, else this machine's.
-musl_of() { # ARCH: sets musl_admindir and musl_notice
-	musl_admindir=/var/lib/dpkg musl_notice=$notice
-	while IFS= read -r musl_root; do
-		[ -n "$musl_root" ] || continue
-		if dpkg-query --admindir="$musl_root/var/lib/dpkg" -W "musl-dev:$1" >/dev/null 2>&1; then
-			musl_admindir=$musl_root/var/lib/dpkg musl_notice=$musl_root/usr/share/doc/musl-dev/copyright
-		fi
-	done <<END
-$musl_roots
-END
 }
 
 check_tgz() { # TGZ ARCH
