@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Each row of the table of targets but this machine's is a sub-build of the same source
 # in build/NAME, made where its compiler and C library are installed. For each row this
-# sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR, its C
-# library), or GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full
-# path of its runner (and GREET_<name>_WINESERVER, its Wine's server), or
-# GREET_<name>_CANNOT_RUN, why there is none here.
+# sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR and
+# GREET_<name>_MUSL_NOTICE, its C library and that library's notice), or
+# GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full path of its
+# runner (and GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN,
+# why there is none here.
 option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
@@ -39,6 +40,7 @@ endfunction()
 set(GREET_BUILT linux)
 set(GREET_linux_DIR ${PROJECT_BINARY_DIR})
 set(GREET_linux_MUSL_DIR ${GREET_MUSL_DIR})
+set(GREET_linux_MUSL_NOTICE ${GREET_MUSL_NOTICE})
 if(GREET_SANITIZE)
   return() # a sanitizer build is tested on this machine alone
 endif()
@@ -71,13 +73,22 @@ foreach(name ${GREET_TARGETS})
     continue()
   endif()
   if(GREET_${name}_LIBC STREQUAL musl)
-    greet_musl_dir(${cxx} libc_dir)
-    if(NOT EXISTS ${libc_dir}/rcrt1.o)
+    # this machine's musl-dev of the row's architecture, or another release's, which
+    # tests/roots.sh fetches
+    greet_libc_root(${name} libc_root)
+    greet_musl_dir(${cxx} "${libc_root}" libc_dir)
+    if(NOT EXISTS "${libc_dir}/rcrt1.o" AND libc_root)
+      greet_missing(${name} "musl-dev:${GREET_${name}_DEB} of Debian ${GREET_${name}_LIBC_FROM}, which tests/all.sh fetches into ${libc_root} (as root, by tests/roots.sh),")
+      continue()
+    elseif(NOT EXISTS "${libc_dir}/rcrt1.o")
       greet_missing(${name} "musl of ${name} (${libc_dir})")
       continue()
     endif()
-    list(APPEND args -DGREET_LIBC=musl -DGREET_MUSL_DIR=${libc_dir})
-    set(GREET_${name}_MUSL_DIR ${libc_dir})
+    set(notice "${libc_root}/usr/share/doc/musl-dev/copyright")
+    list(APPEND args -DGREET_LIBC=musl "-DGREET_MUSL_ROOT=${libc_root}" "-DGREET_MUSL_DIR=${libc_dir}"
+      "-DGREET_MUSL_NOTICE=${notice}")
+    set(GREET_${name}_MUSL_DIR "${libc_dir}")
+    set(GREET_${name}_MUSL_NOTICE "${notice}")
   endif()
   if(GREET_${name}_SYSTEM STREQUAL Windows)
     set(rc_name ${GREET_${name}_RC})

@@ -2,18 +2,24 @@
 # Linux: a static PIE against musl when it is installed, the smallest and quickest to
 # start of the C libraries here; else static glibc, so greet still runs anywhere.
 # GREET_LIBC=glibc links dynamically, as the sanitizers need.
-# Where musl-dev of a compiler's architecture has its files: x86_64-linux-gnu's musl is
-# x86_64-linux-musl.
-function(greet_musl_dir compiler out)
+# Where musl-dev of a compiler's architecture has its files, in ROOT (this machine's
+# where it is empty): x86_64-linux-gnu's musl is x86_64-linux-musl.
+function(greet_musl_dir compiler root out)
   execute_process(COMMAND ${compiler} -print-multiarch
     OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
   string(REPLACE gnu musl musl_arch "${multiarch}")
-  set(${out} /usr/lib/${musl_arch} PARENT_SCOPE)
-  set(${out}_INCLUDE /usr/include/${musl_arch} PARENT_SCOPE)
+  set(${out} "${root}/usr/lib/${musl_arch}" PARENT_SCOPE)
+  set(${out}_INCLUDE "${root}/usr/include/${musl_arch}" PARENT_SCOPE)
 endfunction()
-greet_musl_dir(${CMAKE_CXX_COMPILER} musl_dir)
-set(GREET_MUSL_DIR ${musl_dir} CACHE PATH "Where musl-dev has its files")
-set(GREET_MUSL_NOTICE /usr/share/doc/musl-dev/copyright CACHE FILEPATH "musl's license notice")
+# A musl of another Debian release is unpacked in a folder of its own, with its headers,
+# archive and notice where musl-dev puts them (tests/roots.sh fetches it for a row that
+# takes it from there).
+set(GREET_MUSL_ROOT "" CACHE PATH
+  "The folder musl-dev is unpacked in, with its dpkg record (empty: this machine's musl-dev)")
+greet_musl_dir(${CMAKE_CXX_COMPILER} "${GREET_MUSL_ROOT}" musl_dir)
+set(GREET_MUSL_DIR "${musl_dir}" CACHE PATH "Where musl-dev has its files")
+set(GREET_MUSL_NOTICE "${GREET_MUSL_ROOT}/usr/share/doc/musl-dev/copyright" CACHE FILEPATH
+  "musl's license notice")
 set(GREET_LIBC "" CACHE STRING
   "C library of greet: musl, glibc-static or glibc; empty for musl where it is installed, else glibc-static")
 set_property(CACHE GREET_LIBC PROPERTY STRINGS "" musl glibc-static glibc)

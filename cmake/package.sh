@@ -108,8 +108,17 @@ fi
 
 # A native Debian package, laid out here from the install's program component and
 # Debian's files.
-libc=$("$GREET_DPKG_QUERY" -S "$LIBC_ARCHIVE" | sed "s/: .*//")
-built_using=$("$GREET_DPKG_QUERY" -W -f='${source:Package} (= ${source:Version})' "$libc")
+# The C library's package, by the dpkg record of the root it is unpacked in: this
+# machine's, or the folder of another release's that tests/roots.sh fetched, whose record
+# dpkg keeps in it.
+libc_root=$(dirname "$LIBC_ARCHIVE")
+while [ "$libc_root" != / ] && [ ! -f "$libc_root/var/lib/dpkg/status" ]; do
+	libc_root=$(dirname "$libc_root")
+done
+libc_root=${libc_root%/}
+query() { "$GREET_DPKG_QUERY" --admindir="$libc_root/var/lib/dpkg" "$@"; }
+libc=$(query -S "${LIBC_ARCHIVE#"$libc_root"}" | sed "s/: .*//")
+built_using=$(query -W -f='${source:Package} (= ${source:Version})' "$libc")
 doc=$root/usr/share/doc/greet
 mkdir -p "$doc" "$root/usr/share/lintian/overrides" "$root/DEBIAN"
 cp "$SOURCE/cmake/lintian-overrides" "$root/usr/share/lintian/overrides/greet"

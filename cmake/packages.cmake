@@ -193,8 +193,10 @@ foreach(name ${GREET_BUILT})
     list(APPEND GREET_PACKAGE_CHECKS "${archive}.zip=${GREET_${name}_KIND}=${asks}")
     continue()
   endif()
+  # musl's notice, of the musl it is linked with: this machine's, or another release's
+  set(notice ${GREET_${name}_MUSL_NOTICE})
   set(inputs ${packing} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
-    ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE})
+    ${PROJECT_SOURCE_DIR}/LICENSE ${notice})
   add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
     COMMAND ${env} sh ${script} cpack ${archive}.tar.gz DEPENDS ${inputs})
   list(APPEND made ${archive}.tar.gz)
@@ -207,9 +209,9 @@ foreach(name ${GREET_BUILT})
   endif()
   set(platform ${GREET_${name}_OCI})
   if(platform)
-    list(APPEND images ${platform}=${dir}/greet)
-    list(APPEND image_inputs ${dir}/greet ${program}) # the file, after the build that makes it
-    list(APPEND image_checks ${name}=${platform}=${dir}/greet=${run})
+    list(APPEND images ${platform}=${dir}/greet=${notice})
+    list(APPEND image_inputs ${dir}/greet ${notice} ${program}) # the file, after the build that makes it
+    list(APPEND image_checks ${name}=${platform}=${dir}/greet=${deb_arch}=${run})
   else()
     set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
   endif()
@@ -219,7 +221,7 @@ foreach(name ${GREET_BUILT})
     add_custom_command(OUTPUT ${deb} VERBATIM
       COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
         "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
-        LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} deb ${deb}
+        LIBC_NOTICE=${notice} sh ${script} deb ${deb}
       DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
         ${archive}.tar.gz) # after CPack, which builds in the same folder
     list(APPEND made ${deb})
@@ -233,7 +235,7 @@ foreach(name ${GREET_BUILT})
   set(rpm ${out}/greet-${PROJECT_VERSION}-1.${rpm_arch}.rpm)
   add_custom_command(OUTPUT ${rpm} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
-      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${GREET_MUSL_NOTICE} sh ${script} rpm ${rpm}
+      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} sh ${script} rpm ${rpm}
     DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${archive}.tar.gz)
   list(APPEND made ${rpm})
   greet_sbom(${rpm})
@@ -293,7 +295,6 @@ set(VERSION [=[@PROJECT_VERSION@]=])
 set(DESCRIPTION [=[@PROJECT_DESCRIPTION@]=])
 set(ADDRESS [=[@GREET_RELEASE_ADDRESS@]=])
 set(LICENSE [=[@PROJECT_SOURCE_DIR@/LICENSE]=])
-set(NOTICE [=[@GREET_MUSL_NOTICE@]=])
 set(IMAGES [=[@images@]=])
 set(TAR [=[@GREET_TAR@]=])
 set(GZIP [=[@GREET_GZIP@]=])
@@ -302,7 +303,7 @@ set(GZIP [=[@GREET_GZIP@]=])
     COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
       SETTINGS=${PROJECT_BINARY_DIR}/image-settings.cmake sh ${PROJECT_SOURCE_DIR}/cmake/package.sh
       image ${image} ${layout}
-    DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE}
+    DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE
       ${PROJECT_BINARY_DIR}/image-settings.cmake ${PROJECT_SOURCE_DIR}/cmake/image.cmake
       ${PROJECT_SOURCE_DIR}/cmake/json.cmake
       ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
@@ -310,7 +311,8 @@ set(GZIP [=[@GREET_GZIP@]=])
   list(APPEND made ${image})
   list(APPEND GREET_PACKAGE_CHECKS ${image})
   # What the image's check takes: the layout, the archive, the time it is dated by, the
-  # licenses it carries, and each target's platform, program and what runs it here.
+  # licenses it carries (this machine's musl's notice), and each target's platform,
+  # program, Debian architecture and what runs it here.
   set(GREET_IMAGE_CHECKS ${layout} ${image} ${epoch}
     ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${image_checks})
 endif()

@@ -46,11 +46,21 @@ foreach(line ${linked})
   list(GET line 0 name)
   list(GET line 1 license)
   list(GET line 2 archive)
-  # the Debian package that holds the archive, with its version and architecture
-  execute_process(COMMAND ${DPKG_QUERY} -S ${archive} OUTPUT_VARIABLE deb
+  # the Debian package that holds the archive, with its version and architecture, by the
+  # dpkg record of the root it is unpacked in: this machine's, or the folder of another
+  # release's C library that tests/roots.sh fetched, whose record dpkg keeps in it
+  get_filename_component(root "${archive}" DIRECTORY)
+  while(NOT root STREQUAL "/" AND NOT EXISTS "${root}/var/lib/dpkg/status")
+    get_filename_component(root "${root}" DIRECTORY)
+  endwhile()
+  string(REGEX REPLACE "/$" "" root "${root}")
+  string(LENGTH "${root}" length)
+  string(SUBSTRING "${archive}" ${length} -1 recorded)
+  set(query ${DPKG_QUERY} "--admindir=${root}/var/lib/dpkg")
+  execute_process(COMMAND ${query} -S "${recorded}" OUTPUT_VARIABLE deb
     COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE ":? .*" "" deb "${deb}")
-  execute_process(COMMAND ${DPKG_QUERY} -W "-f=\${Package} \${Version} \${Architecture}" ${deb}
+  execute_process(COMMAND ${query} -W "-f=\${Package} \${Version} \${Architecture}" ${deb}
     OUTPUT_VARIABLE deb COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE " " ";" deb "${deb}")
   list(GET deb 0 deb_package)

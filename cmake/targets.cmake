@@ -13,6 +13,11 @@
 #               llvm-dlltool of that clang, and its images are read with its llvm-objdump
 #   PROCESSOR   CMake's name of the processor
 #   LIBC        musl, or none (no C runtime)
+#   LIBC_FROM   the Debian release its C library comes from, where this machine's release
+#               has none for its architecture: tests/roots.sh fetches that release's
+#               packages of it (musl-dev and musl of DEB) once, and unpacks them with
+#               their dpkg record under GREET_ROOTS (greet_libc_root), where the build
+#               finds it as it finds an installed one; NEEDS then names none of them
 #   ARCHIVE     what names its .tar.gz or .zip, greet-VERSION-ARCHIVE, and CPack's package
 #               of its build, where it is not SYSTEM-PROCESSOR: Windows names the
 #               processor of its .zip its own way
@@ -47,7 +52,7 @@
 # `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM and OCI: they
 # are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
-  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC ARCHIVE DEB RPM OCI WINGET SCOOP KIND ON FOR
+  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP KIND ON FOR
     UNDER RUNNER WINEARCH RUNS)
   set(lists WINDOWS NEEDS CANNOT EXITS ROOT)
   cmake_parse_arguments(PARSE_ARGV 1 row "" "${one}" "${lists}")
@@ -93,6 +98,11 @@ greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIB
 greet_target(linux-ppc64el SYSTEM Linux TRIPLE powerpc64le-linux-gnu PROCESSOR ppc64le LIBC musl
   DEB ppc64el OCI ppc64le RUNNER qemu-ppc64le-static
   NEEDS g++-powerpc64le-linux-gnu musl-dev:ppc64el qemu-user-static)
+# Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
+# links Debian 13's, which tests/roots.sh fetches.
+greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl
+  LIBC_FROM trixie DEB riscv64 OCI riscv64 RUNNER qemu-riscv64-static
+  NEEDS g++-riscv64-linux-gnu qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit WINDOWS 4.0 "Windows NT 4.0"
   ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
@@ -133,6 +143,18 @@ greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   NEEDS clang lld llvm-14 mingw-w64-common debootstrap qemu-user-static
   CANNOT "Cases/StartedByWindowsParent.*:Image.WindowsProgramCarriesTheProjectsVersion"
     "${driverless}")
+
+# Where a row's C library of another release is unpacked, with its dpkg record
+# (ROOT/var/lib/dpkg): one folder for each release, C library and architecture, which
+# tests/roots.sh fetches and the build links against. Empty for a row whose C library
+# is this machine's.
+function(greet_libc_root name out)
+  set(root "")
+  if(GREET_${name}_LIBC_FROM)
+    set(root "${GREET_ROOTS}/${GREET_${name}_LIBC}-${GREET_${name}_LIBC_FROM}-${GREET_${name}_DEB}")
+  endif()
+  set(${out} "${root}" PARENT_SCOPE)
+endfunction()
 
 # This machine's build: its processor is CMake's name of it, its Debian architecture
 # dpkg's (none where dpkg is not installed: no .deb, and no image), and its OCI platform
@@ -192,9 +214,9 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   greet_this_machine(linux)
 endif()
 
-# Run as a script (cmake -P cmake/targets.cmake packages|roots|readme), it prints the
-# Debian packages that every row needs, the roots that runners need, or the README's
-# table of targets.
+# Run as a script (cmake -P cmake/targets.cmake packages|roots|libcs|readme), it prints
+# the Debian packages that every row needs, the roots that runners need, the C libraries
+# to fetch from other releases, or the README's table of targets.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   math(EXPR last "${CMAKE_ARGC} - 1")
   set(what ${CMAKE_ARGV${last}})
@@ -229,6 +251,20 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       list(APPEND lines "${line} ${packages}")
     endforeach()
     list(JOIN lines "\n" out)
+  elseif(what STREQUAL libcs)
+    # one line for each C library of another release: where it goes, its release and
+    # architecture, then its packages (musl's headers and archive are in musl-dev, which
+    # needs musl of the same version)
+    set(lines "")
+    foreach(name ${GREET_TARGETS})
+      greet_libc_root(${name} root)
+      if(root AND GREET_${name}_LIBC STREQUAL musl AND NOT GREET_${name}_RUNS)
+        set(arch ${GREET_${name}_DEB})
+        list(APPEND lines "${root} ${GREET_${name}_LIBC_FROM} ${arch} musl-dev:${arch} musl:${arch}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES lines)
+    list(JOIN lines "\n" out)
   elseif(what STREQUAL readme)
     set(out "| target | compiler | C library | runs here under | packages | where its runner is not Windows |\n")
     string(APPEND out "| --- | --- | --- | --- | --- | --- |")
@@ -237,6 +273,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       set(libc "${GREET_${name}_LIBC}")
       if(libc STREQUAL none)
         set(libc "no C runtime")
+      elseif(GREET_${name}_LIBC_FROM)
+        set(libc "${libc}, Debian ${GREET_${name}_LIBC_FROM}'s")
       endif()
       set(runner "${GREET_${name}_RUNNER}")
       if(NOT runner)
@@ -275,7 +313,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       string(APPEND out "\n| `${name}` | ${compiler} | ${libc} | ${runner} | ${packages} | ${cannot} |")
     endforeach()
   else()
-    message(FATAL_ERROR "usage: cmake -P cmake/targets.cmake packages|roots|readme")
+    message(FATAL_ERROR "usage: cmake -P cmake/targets.cmake packages|roots|libcs|readme")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${out}")
 endif()

@@ -18,6 +18,7 @@ elf_header() {
 	ARM) elf_cpu=arm ;;
 	"IBM S/390") elf_cpu=s390x ;;
 	PowerPC64) elf_cpu=powerpc64le ;;
+	RISC-V) elf_cpu=riscv$(elf_field Class | sed 's/ELF//') ;; # one machine of both widths
 	*) elf_cpu="unknown ($(elf_field Machine))" ;;
 	esac
 	elf_bits=$(elf_field Class | sed 's/ELF//')
@@ -49,6 +50,7 @@ elf_is_rpm() {
 	arm) isa=armv7hl ;;
 	s390x) isa=s390 ;;
 	powerpc64le) isa=ppc ;;
+	riscv64) isa=riscv ;;
 	*) isa=$elf_cpu ;;
 	esac
 	float=""
@@ -70,6 +72,7 @@ oci_platform() {
 		;;
 	"s390x 64 big") echo s390x ;;
 	"powerpc64le 64 little") echo ppc64le ;;
+	"riscv64 64 little") echo riscv64 ;;
 	*) echo "unknown ($elf_cpu $elf_bits $elf_endian)" ;;
 	esac
 }

@@ -6,14 +6,17 @@
 # unprivileged numeric user, with the project's version, license and source, dated by
 # the sources, on the index, its manifest and its labels alike; its one layer holds
 # greet and the two licenses, with fixed modes, owned by root and of the sources' time,
-# its greet is that target's, byte for byte, of that platform by its ELF header, and
+# its greet is that target's, byte for byte, of that platform by its ELF header, its
+# LICENSE.musl the notice of the musl of its architecture (tests/musl.sh), and
 # greets under that target's runner. The archive is the layout, sorted, of the same
 # owner, modes and time. Where this kernel runs a target, the image is loaded into a
 # throw-away podman storage and run as a container, which greets first, as that user,
 # and ends at once at a stop, with --init (and only at the grace period's end without).
-# usage: image.sh LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=RUNNER...
-# (PLATFORM as OCI names it, such as arm/v7; RUNNER empty where this kernel runs the
-# program, "none" where its runner is not installed). The containers run in a namespace
+# usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE
+# TARGET=PLATFORM=PROGRAM=ARCH=RUNNER... (NOTICE this machine's musl's, ROOT another
+# release's musl, as packages.sh takes them; PLATFORM as OCI names it, such as arm/v7;
+# ARCH Debian's name of the target's architecture; RUNNER empty where this kernel runs
+# the program, "none" where its runner is not installed). The containers run in a namespace
 # of their own, where the script runs itself as image.sh --contained WORK ARCHIVE
 # VERSION PLATFORM..., this machine's platform first.
 set -eu
@@ -95,11 +98,18 @@ if [ "${1:-}" = --contained ]; then
 	exit 0
 fi
 
-[ $# -ge 6 ] || { echo "usage: image.sh LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=RUNNER..." >&2; exit 2; }
-layout=$1 archive=$2 epoch=$(cat "$3") license=$4 notice=$5
+musl_roots=""
+while [ "${1:-}" = --musl ]; do
+	musl_roots="$musl_roots
+$2"
+	shift 2
+done
+[ $# -ge 6 ] || { echo "usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=ARCH=RUNNER..." >&2; exit 2; }
+layout=$1 archive=$2 epoch=$(cat "$3") license=$4 musl_machine_notice=$5
 shift 5
 . "$here/first-line.sh"
 . "$here/headers.sh"
+. "$here/musl.sh"
 skipped=""
 skip() { skipped="$skipped; $*"; }
 for tool in skopeo jq; do
@@ -161,7 +171,8 @@ others=""
 for image; do
 	target=${image%%=*} rest=${image#*=}
 	platform=${rest%%=*} rest=${rest#*=}
-	program=${rest%%=*} runner=${rest#*=}
+	program=${rest%%=*} rest=${rest#*=}
+	deb_arch=${rest%%=*} runner=${rest#*=}
 	arch=${platform%%/*} variant=""
 	case $platform in */*) variant=${platform#*/} ;; esac
 	dir=$work/$target
@@ -209,7 +220,9 @@ for image; do
 	tar -xzf "$dir/layer.tar.gz" -C "$dir/root"
 	cmp -s "$dir/root/usr/bin/greet" "$program" || fail "$target: its image's greet is not $program"
 	cmp -s "$dir/root/usr/share/doc/greet/LICENSE" "$license" || fail "$target: its image's LICENSE is not $license"
-	cmp -s "$dir/root/usr/share/doc/greet/LICENSE.musl" "$notice" || fail "$target: its image's LICENSE.musl is not musl's notice ($notice)"
+	musl_of "$deb_arch"
+	cmp -s "$dir/root/usr/share/doc/greet/LICENSE.musl" "$musl_notice" ||
+		fail "$target: its image's LICENSE.musl is not musl's notice ($musl_notice)"
 	if command -v readelf >/dev/null; then
 		[ "$(oci_platform "$dir/root/usr/bin/greet")" = "$platform" ] ||
 			fail "$target: its image's greet is for $(oci_platform "$dir/root/usr/bin/greet"), not $platform"

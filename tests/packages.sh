@@ -11,7 +11,11 @@
 # with rpm in a scratch root. Each package's SBOM (PACKAGE.cdx.json) validates against
 # CycloneDX 1.5's schema and names greet, the checksum of the program in the package
 # and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
-# usage: packages.sh MUSL-NOTICE PACKAGE... (a .tar.gz as TGZ=ARCH, the Debian
+# The musl of an architecture is this machine's musl-dev, or one of another release,
+# unpacked with its dpkg record in a ROOT given with --musl (tests/musl.sh): its
+# packages are checked against that record and that musl's notice.
+# usage: packages.sh [--musl ROOT]... MUSL-NOTICE PACKAGE... (this machine's musl's
+# notice; a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
 # "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; a .zip as
 # ZIP=KIND=VERSION=NAME, what its greet.exe is and the Windows it asks for; the manifests of
@@ -19,9 +23,16 @@
 # too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
 set -eu
-notice=$1
+musl_roots=""
+while [ "${1:-}" = --musl ]; do
+	musl_roots="$musl_roots
+$2"
+	shift 2
+done
+musl_machine_notice=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/musl.sh"
 . "$here/first-line.sh"
 . "$here/headers.sh"
 . "$here/check.sh"
@@ -59,17 +70,20 @@ check_tgz() { # TGZ ARCH
 	tar -xzOf "$1" "$top/bin/greet" >"$work/greet"
 	program_is "$1" "$work/greet" "$2"
 	holds "$1" "$(tar -tvzf "$1" | sorted)" "$(sh "$here/installed.sh" t "$top")"
-	tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$notice" ||
-		fail "$1's LICENSE.musl is not musl's notice ($notice)"
+	musl_of "$2"
+	tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$musl_notice" ||
+		fail "$1's LICENSE.musl is not musl's notice ($musl_notice)"
 	tar -xzOf "$1" "$top/README" | head -n 1 | grep -q "^greet $version for Linux" ||
 		fail "$1's README is not of version $version"
 	check_sbom "$1" "$top/bin/greet" "$work/greet" "$(musl_linked "$top/bin/greet" "$2")"
 }
 
 # What an SBOM of a Linux package says is linked into its program: musl, of the version
-# of musl-dev for the program's architecture.
+# of musl-dev for the program's architecture, by its record.
 musl_linked() { # PROGRAM ARCH
-	printf 'linked\t%s\tmusl\t%s\tMIT\n' "$1" "$(dpkg-query -W -f='${Version}' "musl-dev:$2")"
+	musl_of "$2"
+	printf 'linked\t%s\tmusl\t%s\tMIT\n' "$1" \
+		"$(dpkg-query --admindir="$musl_admindir" -W -f='${Version}' "musl-dev:$2")"
 }
 # A Python that has jsonschema (python3-jsonschema), where there is one.
 python=""
@@ -146,7 +160,8 @@ check_deb() { # DEB RUNNER
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
 	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
 	program_is "$deb" "$work/greet" "$arch"
-	built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
+	musl_of "$arch"
+	built_using=$(dpkg-query --admindir="$musl_admindir" -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
 		fail "$deb: Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not that of musl-dev:$arch, '$built_using'"
 	holds "$deb" "$(dpkg-deb -c "$deb" | sorted)" "$(sh "$here/installed.sh" d usr)"
@@ -155,10 +170,10 @@ check_deb() { # DEB RUNNER
 	dpkg="dpkg --root=$root --force-not-root --force-script-chrootless --force-architecture"
 	$dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "$deb does not install: $(cat "$work/dpkg.log")"
 	copyright=$(cat "$root/usr/share/doc/greet/copyright")
-	credit=$(sed -e 's/^$/./' -e 's/^/ /' "$notice")
+	credit=$(sed -e 's/^$/./' -e 's/^/ /' "$musl_notice")
 	case $copyright in
 	*" $built_using, whose copyright and licenses follow"*"$credit"*) ;;
-	*) fail "$deb's copyright does not credit $built_using with its notice ($notice)" ;;
+	*) fail "$deb's copyright does not credit $built_using with its notice ($musl_notice)" ;;
 	esac
 	case $2 in
 	none) skip "the runner of $arch is not installed: the installed greet of $deb is not run" ;;

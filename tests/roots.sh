@@ -4,7 +4,9 @@
 # another architecture's), small, from the package archive this machine uses, each once:
 # a root already made with the same packages is kept. Where one cannot be made, the
 # reason is left beside it (ROOT.failed), and the cases that need it are skipped with
-# that reason. Run as root; GREET_ROOTS, if set, says where the roots go.
+# that reason. Then fetches the C libraries that rows take from another release, from
+# the same archive, once: each in a folder of its own, with its dpkg record. Run as root;
+# GREET_ROOTS, if set, says where the roots and C libraries go.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 host_arch=$(dpkg --print-architecture)
@@ -87,5 +89,49 @@ cmake -P "$here/cmake/targets.cmake" roots | while read -r root line; do
 	if ! why=$(make_root "$@" </dev/null); then
 		why="the Debian $1 $2 root could not be made: ${why:-see $root.new.log}"
 		echo "$why" | tee "$root.failed"
+	fi
+done
+
+# fetch_libc RELEASE ARCH PACKAGE...: the packages of another release, downloaded by an
+# apt of their own (its sources, lists, cache and an empty dpkg status in a throw-away
+# folder: nothing of this machine's apt changes), and unpacked by dpkg into a new folder
+# put in place once whole. dpkg unpacks them with their record, ROOT/var/lib/dpkg, where
+# the packages and their checks read the version linked; nothing is configured, so none
+# of their scripts runs.
+fetch_libc() {
+	release=$1 arch=$2
+	shift 2
+	new=$libc.new apt_dir=$libc.apt
+	rm -rf "$new" "$apt_dir"
+	mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts" \
+		"$apt_dir/preferences" "$new/var/lib/dpkg/info" "$new/var/lib/dpkg/updates"
+	: >"$apt_dir/status"
+	: >"$new/var/lib/dpkg/status"
+	echo "deb [arch=$arch signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $release main" \
+		>"$apt_dir/sources.list"
+	apt="apt-get -qq -o Dir::Etc::SourceList=$apt_dir/sources.list -o Dir::Etc::SourceParts=$apt_dir/parts
+		-o Dir::Etc::Preferences=$apt_dir/preferences/none -o Dir::Etc::PreferencesParts=$apt_dir/preferences
+		-o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o Dir::State::status=$apt_dir/status
+		-o APT::Architecture=$arch -o APT::Architectures::=$arch -o Acquire::Languages=none
+		-o APT::Sandbox::User=root"
+	(cd "$apt_dir" && $apt update && $apt download "$@") >"$new.log" 2>&1 || return 1
+	dpkg="dpkg --root=$new --force-not-root"
+	$dpkg --add-architecture "$arch" &&
+		$dpkg --unpack "$apt_dir"/*.deb >>"$new.log" 2>&1 || return 1
+	echo "$line" >"$new/.packages"
+	rm -rf "$apt_dir" "$new.log" "$libc"
+	mv "$new" "$libc"
+}
+
+cmake -P "$here/cmake/targets.cmake" libcs | while read -r libc line; do
+	[ -n "$libc" ] || continue
+	# kept, and nothing said, while it holds the same packages
+	[ ! -f "$libc/.packages" ] || [ "$(cat "$libc/.packages")" != "$line" ] || continue
+	mkdir -p "${libc%/*}"
+	set -- $line
+	echo "C library $libc: fetching it ($line)"
+	if ! why=$(fetch_libc "$@" </dev/null); then
+		echo "the C library of Debian $1 $2 could not be fetched: ${why:-see $libc.new.log}" >&2
+		exit 1
 	fi
 done
