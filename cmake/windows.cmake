@@ -109,3 +109,38 @@ if(BUILD_TESTING AND NOT CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   target_link_options(greet-driver PRIVATE -static)
   target_link_libraries(greet-driver PRIVATE version)
 endif()
+
+# Test-only: kernel32-stand-in.dll, which answers the five calls of KERNEL32 as a test
+# asks, and greet-on-stand-in.exe, greet's own object file (not compiled again) linked
+# to take those five from it. Like greet.exe it has no C runtime; it takes the rest of
+# KERNEL32 by GetProcAddress.
+if(BUILD_TESTING)
+  add_library(kernel32-stand-in SHARED tests/stand-in.cpp)
+  target_link_libraries(kernel32-stand-in PRIVATE greet-code)
+  set_target_properties(kernel32-stand-in PROPERTIES PREFIX "")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(dll_entry _DllMain@12)
+  else()
+    set(dll_entry DllMain)
+  endif()
+  # On x86 its names keep their stdcall decoration (WriteFile@20): its one importer
+  # asks for them so.
+  target_link_options(kernel32-stand-in PRIVATE -nostdlib -s -Wl,--entry=${dll_entry})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
+    target_link_options(kernel32-stand-in PRIVATE -fuse-ld=lld)
+    set(own ${PROJECT_BINARY_DIR}/libkernel32-stand-in-imports.a)
+    add_custom_command(OUTPUT "${own}" VERBATIM
+      COMMAND "${CMAKE_DLLTOOL}" -m ${machine} -d "${PROJECT_SOURCE_DIR}/tests/stand-in-imports.def"
+        -l "${own}"
+      DEPENDS tests/stand-in-imports.def)
+    add_custom_target(stand-in-imports DEPENDS "${own}")
+    add_dependencies(kernel32-stand-in stand-in-imports)
+    target_link_libraries(kernel32-stand-in PRIVATE "${own}")
+  else()
+    target_link_libraries(kernel32-stand-in PRIVATE kernel32 ${division})
+  endif()
+  add_executable(greet-on-stand-in "$<FILTER:$<TARGET_OBJECTS:greet>,INCLUDE,main\\.cpp>")
+  add_dependencies(greet-on-stand-in greet)
+  # the stand-in first, so that the five come from it
+  target_link_libraries(greet-on-stand-in PRIVATE kernel32-stand-in greet-flags)
+endif()
