@@ -15,7 +15,8 @@
 //   handle=null|invalid  what GetStdHandle answers, instead of the real handle.
 //   hz=N, at=N     the frequency and first value of the counter, which moves only as
 //                  Sleep and WriteFile say: WriteFile takes a millisecond, and Sleep
-//   sleep=MODE     sleeps as asked (exact), a clock tick of 15.625 ms early (tick) or
+//   sleep=MODE     sleeps as asked (exact), a clock tick of 15.625 ms early, where it
+//                  was asked for more than that (tick), or
 //                  late (late), one count of the counter early (count), or half of
 //                  what it was asked (half).
 //   until=S        once the counter has moved S seconds, the process ends, exit code 42;
@@ -316,8 +317,10 @@ EXPORT void WINAPI Sleep(DWORD ms)
 	count_call();
 	int64_t ticks = int64_t(ms) * s.hz / 1000;
 	const int64_t clock_tick = s.hz / 64; // 15.625 ms
+	// early by a clock tick only what is longer than one: a Sleep never returns
+	// before it was called
 	if (s.sleep_mode == 1)
-		ticks = ticks > clock_tick ? ticks - clock_tick : 0;
+		ticks = ticks > clock_tick ? ticks - clock_tick : ticks;
 	else if (s.sleep_mode == 2)
 		ticks += clock_tick;
 	else if (s.sleep_mode == 3)
