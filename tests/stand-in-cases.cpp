@@ -312,4 +312,43 @@ INSTANTIATE_TEST_SUITE_P(Handles, WindowsNoStandardOutput,
 				 return std::string(i.param.name);
 			 });
 
+// The shipped 1000-second pause by the stand-in's counter: of the frequencies that
+// Windows gives (the ACPI timer's, the 10 MHz of Windows 10 and later, a processor's
+// time stamp counter's), after years of uptime, and with a Sleep that returns early
+// or late. The next line starts no earlier than 1000 s after the last write returned,
+// and at most a few ms later (a late Sleep's lateness more), in a handful of Sleeps.
+struct VirtualClock {
+	const char *name;
+	std::string setting;
+	ms late = 5ms;
+	size_t sleeps = 2;
+};
+
+using WindowsPause = GreetWith<VirtualClock>;
+
+TEST_P(WindowsPause, LastsItsThousandSecondsByTheCounter)
+{
+	const Calls r = run(GetParam().setting);
+	expect_run(r, GetParam().late, GetParam().sleeps);
+	EXPECT_EQ(whole_lines(r), r.lines.size());
+}
+
+// three years, in seconds
+constexpr int64_t kUptime = 3 * 365 * 86400;
+
+INSTANTIATE_TEST_SUITE_P(
+	Clocks, WindowsPause,
+	testing::Values(VirtualClock{"acpi_3579545_hz", "hz=3579545"},
+			VirtualClock{"hz_10_mhz", "hz=10000000"},
+			VirtualClock{"tsc_2893_mhz", "hz=2893000000"},
+			VirtualClock{"hz_10_mhz_after_3_years",
+				     "hz=10000000 at=" + std::to_string(kUptime * 10000000)},
+			VirtualClock{"tsc_2893_mhz_after_3_years",
+				     "hz=2893000000 at=" + std::to_string(kUptime * 2893000000)},
+			VirtualClock{"sleep_one_count_early", "sleep=count"},
+			VirtualClock{"sleep_a_clock_tick_early", "sleep=tick"},
+			VirtualClock{"sleep_half", "sleep=half", 5ms, 32},
+			VirtualClock{"sleep_a_clock_tick_late", "sleep=late", 20ms}),
+	[](const testing::TestParamInfo<VirtualClock> &i) { return std::string(i.param.name); });
+
 } // namespace
