@@ -47,8 +47,9 @@ struct Calls {
 	std::vector<std::string> faults; // what broke the order of the calls
 };
 
-// Runs greet-on-stand-in.exe with the setting, until the stand-in ends it.
-Calls run(const std::string &setting)
+// One start of greet-on-stand-in.exe with the setting, until the stand-in ends it: its
+// output, and the stand-in's log.
+Calls start(const std::string &setting)
 {
 	Pipe out, err;
 	Fd in = open_file("/dev/null", O_RDWR);
@@ -68,6 +69,22 @@ Calls run(const std::string &setting)
 	r.status = c.wait_exit(1s);
 	r.out += read_ready(out.r);
 	r.log += read_ready(err.r);
+	return r;
+}
+
+// Runs greet-on-stand-in.exe with the setting, and reads the stand-in's log: the
+// lines, and what broke the order of the calls.
+Calls run(const std::string &setting)
+{
+	// Now and then Wine ends at once, with exit code 1, before the program has run
+	// (the log has not a single line of the stand-in's): that start is tried again.
+	Calls r;
+	for (int tries = 0; tries < 3; tries++) {
+		r = start(setting);
+		if (r.log.rfind("H ", 0) == 0 || r.log.find("\nH ") != std::string::npos ||
+		    !(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1))
+			break;
+	}
 
 	// Wine may say things of its own on standard error: only the stand-in's lines count.
 	std::istringstream lines(r.log);
