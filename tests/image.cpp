@@ -212,7 +212,8 @@ std::string pe_section(const std::string &exe, const std::string &wanted)
 		const std::string name = image.substr(entry, 8);
 		if (name.substr(0, name.find('\0')) != wanted)
 			continue;
-		const size_t size = std::min(at(entry + 8), at(entry + 16)), offset = at(entry + 20);
+		const size_t size = std::min(at(entry + 8), at(entry + 16)),
+			     offset = at(entry + 20);
 		return offset + size <= image.size() ? image.substr(offset, size) : "";
 	}
 	return "";

@@ -54,9 +54,9 @@ Calls start(const std::string &setting)
 	Pipe out, err;
 	Fd in = open_file("/dev/null", O_RDWR);
 	Child c(program("greet-on-stand-in"), {.env = {"GREET_STAND_IN=" + setting},
-					      .in = in.get(),
-					      .out = out.w.get(),
-					      .err = err.w.get()});
+					       .in = in.get(),
+					       .out = out.w.get(),
+					       .err = err.w.get()});
 	out.w.reset();
 	err.w.reset();
 	Calls r;
@@ -115,7 +115,8 @@ Calls run(const std::string &setting)
 				zero = false;
 			}
 			if (zero)
-				fault("written again after a write that took nothing, with no wait");
+				fault("written again after a write that took nothing, with no "
+				      "wait");
 			if (w.asked != rest)
 				fault("a write of " + std::to_string(w.asked) + " bytes where " +
 				      std::to_string(rest) + " of the line were left");
@@ -139,7 +140,8 @@ Calls run(const std::string &setting)
 				line->short_waits.push_back(s);
 			else
 				fault("a sleep of " + std::to_string(s.ms) +
-				      " ms in the middle of the line, after a write that took bytes");
+				      " ms in the middle of the line, after a write that took "
+				      "bytes");
 			zero = false;
 		}
 	}
@@ -178,8 +180,9 @@ void expect_run(const Calls &r, ms late = 5ms, size_t sleeps = 2)
 		if (l.next < 0)
 			continue; // the last pause, which the stand-in cut
 		const int64_t gap = l.next - l.ended, pause = kPauseS * r.hz;
-		EXPECT_GE(gap, pause) << "the next line began " << double(pause - gap) / double(r.hz)
-				      << " s before the pause was over";
+		EXPECT_GE(gap, pause)
+			<< "the next line began " << double(pause - gap) / double(r.hz)
+			<< " s before the pause was over";
 		EXPECT_LE(gap, pause + late.count() * r.hz / 1000)
 			<< "the next line began " << double(gap - pause) / double(r.hz)
 			<< " s after the pause was over";
@@ -254,7 +257,8 @@ TEST_P(WindowsWriteTakesNothing, LineWaitsInShortSleepsAndArrivesWhole)
 
 INSTANTIATE_TEST_SUITE_P(Times, WindowsWriteTakesNothing, testing::Values(1, 2, 10, 60),
 			 [](const testing::TestParamInfo<int> &i) {
-				 return std::to_string(i.param) + (i.param == 1 ? "_time" : "_times");
+				 return std::to_string(i.param) +
+					(i.param == 1 ? "_time" : "_times");
 			 });
 
 // A write that fails, with each error that a real handle gives: the line is dropped,
@@ -270,8 +274,7 @@ using WindowsWriteFails = GreetWith<Failure>;
 TEST_P(WindowsWriteFails, LineIsDroppedAndThePauseFollows)
 {
 	const auto [name, error, every] = GetParam();
-	const Calls r =
-		run(std::string(every ? "every=e" : "write=e") + std::to_string(error));
+	const Calls r = run(std::string(every ? "every=e" : "write=e") + std::to_string(error));
 	expect_run(r);
 	for (size_t i = 0; i < r.lines.size(); i++) {
 		const Line &l = r.lines[i];
@@ -285,12 +288,12 @@ TEST_P(WindowsWriteFails, LineIsDroppedAndThePauseFollows)
 }
 
 const Failure kErrors[] = {
-	{"broken_pipe", 109, false},   {"no_data", 232, false},
-	{"disk_full", 112, false},     {"invalid_handle", 6, false},
-	{"access_denied", 5, false},   {"operation_aborted", 995, false},
-	{"broken_pipe", 109, true},    {"no_data", 232, true},
-	{"disk_full", 112, true},      {"invalid_handle", 6, true},
-	{"access_denied", 5, true},    {"operation_aborted", 995, true},
+	{"broken_pipe", 109, false}, {"no_data", 232, false},
+	{"disk_full", 112, false},   {"invalid_handle", 6, false},
+	{"access_denied", 5, false}, {"operation_aborted", 995, false},
+	{"broken_pipe", 109, true},  {"no_data", 232, true},
+	{"disk_full", 112, true},    {"invalid_handle", 6, true},
+	{"access_denied", 5, true},  {"operation_aborted", 995, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, WindowsWriteFails, testing::ValuesIn(kErrors),
@@ -351,7 +354,7 @@ TEST_P(WindowsPause, LastsItsThousandSecondsByTheCounter)
 }
 
 // three years, in seconds
-constexpr int64_t kUptime = 3 * 365 * 86400;
+constexpr int64_t kUptime = int64_t(3) * 365 * 86400;
 
 INSTANTIATE_TEST_SUITE_P(
 	Clocks, WindowsPause,
