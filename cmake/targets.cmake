@@ -91,13 +91,11 @@ greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine
 # it.
 # It runs under Debian 12's Wine for arm64, in an arm64 root, through qemu: once its
 # server is up, a start takes about a second.
-set(driverless "no test driver for ARM64: it needs mingw-w64's runtime, which Debian has not for ARM64")
 greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   RC llvm-windres-14 PROCESSOR ARM64 LIBC none
   RUNNER /usr/bin/wine WINEARCH win64 ROOT bookworm arm64 wine wine64
   NEEDS clang lld llvm-14 mingw-w64-common debootstrap qemu-user-static
-  CANNOT "Cases/StartedByWindowsParent.*:Image.WindowsProgramCarriesTheProjectsVersion"
-    "${driverless}")
+  CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
 
 # Run as a script (cmake -P cmake/targets.cmake packages|roots|readme), it prints the
 # Debian packages that every row needs, the roots that runners need, or the README's
