@@ -124,10 +124,10 @@ bool starts(const char *s, const char *with)
 	return true;
 }
 
-bool holds(const char *s, const char *part)
+bool holds(const char *s, const char *piece)
 {
 	for (; *s; s++)
-		if (starts(s, part))
+		if (starts(s, piece))
 			return true;
 	return false;
 }
@@ -305,7 +305,7 @@ void version_string(Text &line, const void *info, const char *name)
 }
 
 // The words of the command line, as the C runtime would split it for main: spaces
-// part them, and double quotes hold spaces in one.
+// split them, and double quotes hold spaces in one.
 int split(char *line, char **words, int most)
 {
 	int n = 0;
