@@ -133,7 +133,6 @@ greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine
 # it.
 # It runs under Debian 12's Wine for arm64, in an arm64 root, through qemu: once its
 # server is up, a start takes about a second.
-set(driverless "no test driver for ARM64: it needs mingw-w64's runtime, which Debian has not for ARM64")
 greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   RC llvm-windres-14 PROCESSOR ARM64 LIBC none
   ARCHIVE win-arm64 WINGET arm64 SCOOP arm64 KIND "64-bit ARM64"
@@ -141,8 +140,7 @@ greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   FOR "Windows 10 and 11 on ARM64 processors"
   UNDER "Wine 8 for ARM64" RUNNER /usr/bin/wine WINEARCH win64 ROOT bookworm arm64 wine wine64
   NEEDS clang lld llvm-14 mingw-w64-common debootstrap qemu-user-static
-  CANNOT "Cases/StartedByWindowsParent.*:Image.WindowsProgramCarriesTheProjectsVersion"
-    "${driverless}")
+  CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
 
 # Where a row's C library of another release is unpacked, with its dpkg record
 # (ROOT/var/lib/dpkg): one folder for each release, C library and architecture, which

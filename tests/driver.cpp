@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // greet-driver: starts a Windows program the way a Windows parent does, in the
 // console the driver runs in, and reports on standard error what became of it.
-// Test-only; it runs under Wine, on a terminal so that Wine gives it a console.
+// Test-only; it runs under Wine, on a terminal so that Wine gives it a console. Like
+// the program it needs no C runtime, so that it runs on every Windows target.
 //
 // usage: greet-driver CASE PROGRAM
 //   ctrl-c-pausing, ctrl-c-writing, ctrl-break-pausing, ctrl-break-writing:
@@ -21,11 +22,26 @@
 //     "version A.B.C.D FILE-VERSION PRODUCT-VERSION PRODUCT-NAME", or what is missing.
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
+#include <stddef.h>
+
+// The compilers may call these for a copy or a cleared structure; no C runtime
+// gives them here. Volatile, so that neither loop is itself made a call to them.
+extern "C" void *memset(void *to, int byte, size_t n)
+{
+	volatile unsigned char *p = static_cast<unsigned char *>(to);
+	while (n--)
+		*p++ = static_cast<unsigned char>(byte);
+	return to;
+}
+
+extern "C" void *memcpy(void *to, const void *from, size_t n)
+{
+	volatile unsigned char *p = static_cast<unsigned char *>(to);
+	const unsigned char *q = static_cast<const unsigned char *>(from);
+	while (n--)
+		*p++ = *q++;
+	return to;
+}
 
 namespace {
 
@@ -36,28 +52,84 @@ BOOL WINAPI keep_driver(DWORD)
 	return TRUE;
 }
 
-void say(const std::string &line)
+// A line of the report, made in place.
+class Text {
+public:
+	Text &operator<<(const char *s)
+	{
+		while (*s && n_ < sizeof text_ - 1)
+			text_[n_++] = *s++;
+		text_[n_] = 0;
+		return *this;
+	}
+	Text &operator<<(unsigned long v) { return number(v, 10, 1); }
+	Text &hex8(unsigned long v) { return number(v, 16, 8); }
+	const char *get() const { return text_; }
+	DWORD size() const { return DWORD(n_); }
+
+private:
+	Text &number(unsigned long v, unsigned base, int width)
+	{
+		char digits[24];
+		int i = 0;
+		do {
+			digits[i++] = "0123456789abcdef"[v % base];
+			v /= base;
+		} while (v != 0 || i < width);
+		char one[2] = {0, 0};
+		while (i > 0) {
+			one[0] = digits[--i];
+			*this << one;
+		}
+		return *this;
+	}
+	char text_[512] = {};
+	size_t n_ = 0;
+};
+
+void say(const Text &line)
 {
 	DWORD done;
-	WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), DWORD(line.size()), &done, nullptr);
+	WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.get(), line.size(), &done, nullptr);
 }
 
-[[noreturn]] void report(const std::string &line)
+[[noreturn]] void report(const Text &line)
 {
 	say(line);
 	ExitProcess(0);
 }
 
-std::string number(unsigned long n, const char *format = "%lu")
+[[noreturn]] void report(const char *line)
 {
-	char text[16];
-	(void)std::snprintf(text, sizeof text, format, n);
-	return text;
+	report(Text() << line);
 }
 
 [[noreturn]] void fail(const char *call)
 {
-	report(std::string(call) + " failed: error " + number(GetLastError()) + "\n");
+	report(Text() << call << " failed: error " << GetLastError() << "\n");
+}
+
+bool same(const char *a, const char *b)
+{
+	while (*a && *a == *b)
+		a++, b++;
+	return *a == *b;
+}
+
+bool starts(const char *s, const char *with)
+{
+	while (*with)
+		if (*s++ != *with++)
+			return false;
+	return true;
+}
+
+bool holds(const char *s, const char *piece)
+{
+	for (; *s; s++)
+		if (starts(s, piece))
+			return true;
+	return false;
 }
 
 struct Pipe {
@@ -86,7 +158,8 @@ DWORD fill(HANDLE w)
 	set_wait(w, PIPE_READMODE_BYTE | PIPE_NOWAIT);
 	static const char block[4096] = {};
 	DWORD total = 0, done;
-	for (DWORD chunk : {DWORD(sizeof block), DWORD(1)})
+	const DWORD chunks[] = {sizeof block, 1};
+	for (DWORD chunk : chunks)
 		while (WriteFile(w, block, chunk, &done, nullptr) && done > 0)
 			total += done;
 	return total;
@@ -99,17 +172,16 @@ DWORD available(HANDLE r)
 	return n;
 }
 
-// Reads n bytes, or what has come when the time is up.
-std::string read_for(HANDLE r, DWORD n, DWORD ms)
+// Reads n bytes, or what has come when the time is up; says how many came.
+DWORD read_for(HANDLE r, DWORD n, DWORD ms)
 {
-	std::string got;
-	for (DWORD waited = 0; got.size() < n && waited < ms; waited += 10) {
-		char buf[4096];
+	static char buf[4096];
+	DWORD got = 0;
+	for (DWORD waited = 0; got < n && waited < ms; waited += 10) {
 		DWORD done = 0;
-		if (available(r) > 0 &&
-		    ReadFile(r, buf, std::min(DWORD(sizeof buf), DWORD(n - got.size())), &done,
-			     nullptr))
-			got.append(buf, done);
+		const DWORD want = n - got < DWORD(sizeof buf) ? n - got : DWORD(sizeof buf);
+		if (available(r) > 0 && ReadFile(r, buf, want, &done, nullptr))
+			got += done;
 		else
 			Sleep(10);
 	}
@@ -154,7 +226,7 @@ struct File {
 
 File temp_file(DWORD theirs_access)
 {
-	char dir[MAX_PATH], path[MAX_PATH];
+	static char dir[MAX_PATH], path[MAX_PATH];
 	if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "grt", 0, path))
 		fail("GetTempFileName");
 	const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -169,50 +241,58 @@ File temp_file(DWORD theirs_access)
 }
 
 // The handle of the kind named, and the file it writes to, if it is one.
-HANDLE failing(const std::string &kind, HANDLE *file)
+HANDLE failing(const char *kind, HANDLE *file)
 {
-	if (kind == "read-only-file") {
+	if (same(kind, "read-only-file")) {
 		const File f = temp_file(GENERIC_READ);
 		*file = f.mine;
 		return f.theirs;
 	}
-	if (kind == "pipe-reader-gone") {
+	if (same(kind, "pipe-reader-gone")) {
 		const Pipe p = make_pipe();
 		CloseHandle(p.r);
 		return p.w;
 	}
-	if (kind == "invalid-handle")
+	if (same(kind, "invalid-handle"))
 		return reinterpret_cast<HANDLE>(0x1234); // never a handle this driver opened
 	report("unknown case\n");
 }
 
-// A string of the image's version details, in US English.
-std::string version_string(const std::vector<char> &info, const char *name)
+// A string of the image's version details, in US English, added to the line.
+void version_string(Text &line, const void *info, const char *name)
 {
 	char *value = nullptr;
 	UINT n = 0;
-	const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
-	if (!VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void **>(&value), &n) || !n)
-		report(std::string("no ") + name + "\n");
-	return std::string(value, strnlen(value, n));
+	const Text key = Text() << "\\StringFileInfo\\040904B0\\" << name;
+	if (!VerQueryValueA(info, key.get(), reinterpret_cast<void **>(&value), &n) || !n)
+		report(Text() << "no " << name << "\n");
+	char copy[256] = {};
+	for (UINT i = 0; i < n && i < sizeof copy - 1 && value[i]; i++)
+		copy[i] = value[i];
+	line << copy;
 }
 
 [[noreturn]] void report_version(const char *program)
 {
+	static char info[65536];
 	DWORD ignored;
-	std::vector<char> info(GetFileVersionInfoSizeA(program, &ignored));
-	if (info.empty() || !GetFileVersionInfoA(program, 0, DWORD(info.size()), info.data()))
+	const DWORD size = GetFileVersionInfoSizeA(program, &ignored);
+	if (!size || size > sizeof info || !GetFileVersionInfoA(program, 0, size, info))
 		fail("GetFileVersionInfo");
 	VS_FIXEDFILEINFO *fixed = nullptr;
 	UINT n = 0;
-	if (!VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &n))
+	if (!VerQueryValueA(info, "\\", reinterpret_cast<void **>(&fixed), &n))
 		report("no fixed file info\n");
-	report("version " + number(HIWORD(fixed->dwFileVersionMS)) + "." +
-	       number(LOWORD(fixed->dwFileVersionMS)) + "." +
-	       number(HIWORD(fixed->dwFileVersionLS)) + "." +
-	       number(LOWORD(fixed->dwFileVersionLS)) + " " + version_string(info, "FileVersion") +
-	       " " + version_string(info, "ProductVersion") + " " +
-	       version_string(info, "ProductName") + "\n");
+	Text line;
+	line << "version " << HIWORD(fixed->dwFileVersionMS) << "."
+	     << LOWORD(fixed->dwFileVersionMS) << "." << HIWORD(fixed->dwFileVersionLS) << "."
+	     << LOWORD(fixed->dwFileVersionLS) << " ";
+	version_string(line, info, "FileVersion");
+	line << " ";
+	version_string(line, info, "ProductVersion");
+	line << " ";
+	version_string(line, info, "ProductName");
+	report(line << "\n");
 }
 
 [[noreturn]] void end_of(HANDLE process, DWORD ms)
@@ -221,17 +301,41 @@ std::string version_string(const std::vector<char> &info, const char *name)
 		report("running\n");
 	DWORD code;
 	GetExitCodeProcess(process, &code);
-	report("exit " + number(code, "%08lx") + "\n");
+	report(Text() << "exit " << Text().hex8(code).get() << "\n");
 }
 
-} // namespace
+// The words of the command line, as the C runtime would split it for main: spaces
+// split them, and double quotes hold spaces in one.
+int split(char *line, char **words, int most)
+{
+	int n = 0;
+	while (*line && n < most) {
+		while (*line == ' ' || *line == '\t')
+			line++;
+		if (!*line)
+			break;
+		words[n++] = line;
+		char *to = line;
+		bool quoted = false;
+		for (; *line && (quoted || (*line != ' ' && *line != '\t')); line++) {
+			if (*line == '"')
+				quoted = !quoted;
+			else
+				*to++ = *line;
+		}
+		if (*line)
+			line++;
+		*to = 0;
+	}
+	return n;
+}
 
-int main(int argc, char **argv)
+[[noreturn]] void drive(int argc, char **argv)
 {
 	if (argc != 3)
 		report("usage: greet-driver CASE PROGRAM\n");
-	const std::string what = argv[1];
-	if (what == "version")
+	const char *what = argv[1];
+	if (same(what, "version"))
 		report_version(argv[2]);
 	SetConsoleCtrlHandler(keep_driver, TRUE);
 	Pipe out = make_pipe();
@@ -239,39 +343,38 @@ int main(int argc, char **argv)
 	// The program's processor time is the test's to measure, from Linux: Wine does not
 	// count it for GetProcessTimes. It has three seconds after "started", five while a
 	// no-wait pipe holds its line.
-	if (what == "nowait") {
+	if (same(what, "nowait")) {
 		const DWORD filler = fill(out.w);
 		start(argv[2], out.w, 0);
-		say("started\n");
+		say(Text() << "started\n");
 		Sleep(5000);
-		if (read_for(out.r, filler, 5000).size() != filler)
+		if (read_for(out.r, filler, 5000) != filler)
 			report("filler not read\n");
-		report("held " + number(read_for(out.r, 12, 5000).size()) + "\n");
+		report(Text() << "held " << read_for(out.r, 12, 5000) << "\n");
 	}
-	if (what == "no-handles") {
+	if (same(what, "no-handles")) {
 		PROCESS_INFORMATION pi = start(argv[2], nullptr, DETACHED_PROCESS);
-		say("started\n");
+		say(Text() << "started\n");
 		end_of(pi.hProcess, 3000);
 	}
 
-	if (what.rfind("ctrl-", 0) != 0) {
+	if (!starts(what, "ctrl-")) {
 		HANDLE file = nullptr;
 		HANDLE sink = failing(what, &file);
 		const Pipe err = make_pipe();
 		PROCESS_INFORMATION pi = start(argv[2], sink, 0, err.w);
-		say("started\n");
+		say(Text() << "started\n");
 		if (WaitForSingleObject(pi.hProcess, 3000) != WAIT_TIMEOUT)
 			end_of(pi.hProcess, 0);
 		if (const DWORD n = available(err.r))
-			report("wrote " + number(n) + " bytes to standard error\n");
+			report(Text() << "wrote " << n << " bytes to standard error\n");
 		if (file && GetFileSize(file, nullptr) != 0)
-			report("wrote " + number(GetFileSize(file, nullptr)) +
-			       " bytes to the file\n");
+			report(Text()
+			       << "wrote " << GetFileSize(file, nullptr) << " bytes to the file\n");
 		report("running\n");
 	}
 
-	const bool brk = what.rfind("ctrl-break-", 0) == 0,
-		   writing = what.find("-writing") != std::string::npos;
+	const bool brk = starts(what, "ctrl-break-"), writing = holds(what, "-writing");
 	const DWORD filler = writing ? fill(out.w) : 0;
 	if (writing)
 		set_wait(out.w, PIPE_READMODE_BYTE | PIPE_WAIT);
@@ -284,14 +387,30 @@ int main(int argc, char **argv)
 		Sleep(1000);
 		if (available(out.r) != filler + 12 ||
 		    WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
-			report("not held in its write: " + number(available(out.r)) +
-			       " bytes in the pipe after " + number(filler) + "\n");
-	} else if (read_for(out.r, 12, 30000).size() != 12) {
+			report(Text() << "not held in its write: " << available(out.r)
+				      << " bytes in the pipe after " << filler << "\n");
+	} else if (read_for(out.r, 12, 30000) != 12) {
 		report("no first line\n");
 	}
 	if (!GenerateConsoleCtrlEvent(brk ? CTRL_BREAK_EVENT : CTRL_C_EVENT,
 				      brk ? pi.dwProcessId : 0))
-		report("refused: GenerateConsoleCtrlEvent failed with error " +
-		       number(GetLastError()) + "\n");
+		report(Text() << "refused: GenerateConsoleCtrlEvent failed with error "
+			      << GetLastError() << "\n");
 	end_of(pi.hProcess, 10000);
+}
+
+} // namespace
+
+// The loader starts the driver here, with nothing run before it.
+extern "C" void driver_start()
+{
+	static char line[4096];
+	const char *given = GetCommandLineA();
+	size_t n = 0;
+	while (n < sizeof line - 1 && given[n]) {
+		line[n] = given[n];
+		n++;
+	}
+	char *argv[4] = {};
+	drive(split(line, argv, 4), argv);
 }

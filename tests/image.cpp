@@ -4,6 +4,7 @@
 
 #include "child.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <map>
 #include <regex>
@@ -74,7 +75,7 @@ std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 	std::map<std::string, std::set<std::string>> found;
 	std::istringstream lines(dump);
 	const std::regex dll("^\\s*DLL Name: (\\S+)"),
-		function("^\\s*([0-9a-f]+\\s+)?[0-9]+\\s+(\\w+)$");
+		function("^\\s*([0-9a-f]+\\s+)?[0-9]+\\s+([\\w@]+)$");
 	std::set<std::string> *into = nullptr;
 	std::smatch m;
 	for (std::string line; std::getline(lines, line);) {
@@ -183,6 +184,73 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		}
 		EXPECT_GT(code, 0) << "no code section found in " << exe;
 	}
+}
+
+// A section's bytes as the image holds them, by the section table (see pe_sections):
+// the virtual size at 8, the size in the file at 16, where in the file at 20.
+std::string pe_section(const std::string &exe, const std::string &wanted)
+{
+	Fd fd = open_file(exe.c_str(), O_RDONLY);
+	std::string image;
+	char block[4096];
+	for (ssize_t n; (n = read(fd.get(), block, sizeof block)) > 0;)
+		image.append(block, size_t(n));
+	auto at = [&](size_t offset) {
+		uint32_t value = 0;
+		for (size_t i = 0; i < 4 && offset + i < image.size(); ++i)
+			value |= uint32_t(uint8_t(image[offset + i])) << (8 * i);
+		return value;
+	};
+	const size_t pe = at(0x3c);
+	if (image.size() < 64 || image.compare(0, 2, "MZ") != 0 ||
+	    image.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+		return "";
+	const size_t count = at(pe + 6) & 0xffff, table = pe + 24 + (at(pe + 20) & 0xffff);
+	for (size_t i = 0; i < count && table + 40 * (i + 1) <= image.size(); ++i) {
+		const size_t entry = table + 40 * i;
+		const std::string name = image.substr(entry, 8);
+		if (name.substr(0, name.find('\0')) != wanted)
+			continue;
+		const size_t size = std::min(at(entry + 8), at(entry + 16)),
+			     offset = at(entry + 20);
+		return offset + size <= image.size() ? image.substr(offset, size) : "";
+	}
+	return "";
+}
+
+// The program that the fault cases run is the shipped code: greet-on-stand-in.exe is
+// greet's own object file linked against the stand-in for KERNEL32, and the two
+// images' code is the same to the byte (the import table sits where it does in
+// greet.exe). It takes the five calls from the stand-in alone, which takes its own from
+// KERNEL32 alone.
+TEST_F(Image, WindowsStandInProgramIsTheShippedCode)
+{
+	const std::string shipped = windows_dir() + "/greet.exe",
+			  twin = windows_dir() + "/greet-on-stand-in.exe",
+			  stand_in = windows_dir() + "/kernel32-stand-in.dll";
+	const std::string code = pe_section(shipped, ".text");
+	ASSERT_FALSE(code.empty()) << "no code in " << shipped;
+	EXPECT_TRUE(pe_section(twin, ".text") == code)
+		<< twin << " has other code than " << shipped;
+
+	// x86 keeps the stdcall decoration of the stand-in's names
+	auto undecorated = [](std::map<std::string, std::set<std::string>> found) {
+		for (auto &[dll, functions] : found) {
+			std::set<std::string> plain;
+			for (const std::string &f : functions)
+				plain.insert(f.substr(0, f.find('@')));
+			functions = plain;
+		}
+		return found;
+	};
+	using Imports = std::map<std::string, std::set<std::string>>;
+	EXPECT_EQ(undecorated(imports(output_of({windows_objdump(), "-p", twin}))),
+		  (Imports{{"kernel32-stand-in.dll",
+			    {"GetStdHandle", "QueryPerformanceCounter", "QueryPerformanceFrequency",
+			     "Sleep", "WriteFile"}}}));
+	const auto own = imports(output_of({windows_objdump(), "-p", stand_in}));
+	ASSERT_EQ(own.size(), 1u) << stand_in << " imports from other DLLs too, or objdump failed";
+	EXPECT_EQ(own.begin()->first, "KERNEL32.dll");
 }
 
 // greet.exe carries its version details, as a resource.

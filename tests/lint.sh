@@ -14,10 +14,10 @@ format)
 tidy)
 	need clang-tidy
 	# Linux and the tests as built; the Windows side of the program, and the Windows
-	# test driver, as mingw-w64 sees them.
+	# test driver and KERNEL32's stand-in, as mingw-w64 sees them.
 	sources=test/main.cpp skipped=""
 	if grep -q '/tests/behaviour\.cpp"' "$build/compile_commands.json"; then
-		sources="$sources $(ls tests/*.cpp | grep -v driver.cpp)"
+		sources="$sources $(ls tests/*.cpp | grep -v -e driver.cpp -e stand-in.cpp)"
 	else
 		skipped="$skipped; the tests were not built (no GoogleTest): they are not checked"
 	fi
@@ -30,7 +30,9 @@ tidy)
 		cxx=$(sed -n 's/^GREET_CXX:[A-Z]*=//p' "$build/windows/CMakeCache.txt")
 		mingw=$("$cxx" -E -v -x c++ /dev/null 2>&1 >/dev/null |
 			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
-		clang-tidy --quiet tests/driver.cpp -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
+		for source in tests/driver.cpp tests/stand-in.cpp; do
+			clang-tidy --quiet $source -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
+		done
 	fi # else no Windows target is built: GREET_WINDOWS is OFF, or a placeholder says why
 	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;
 cppcheck)
@@ -40,6 +42,7 @@ cppcheck)
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 \
 		--enable=warning,style,performance,portability --library=googletest,posix,gnu \
 		--suppress=useStlAlgorithm --suppress=unusedStructMember:tests/behaviour.cpp \
+		--suppress=unusedStructMember:tests/stand-in-cases.cpp \
 		-DGREET_QUICK_PAUSE_MS="$quick_ms" -I tests test/main.cpp tests/*.cpp
 	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability bench/*.c
 	cppcheck --quiet --error-exitcode=1 --std=c++17 \
