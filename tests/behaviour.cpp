@@ -117,6 +117,7 @@ void expect_lines_a_pause_apart(const Fd &out)
 	Timed prev = next_line(out, start_limit());
 	ASSERT_EQ(prev.bytes, kLine);
 	for (int i = 0; i < 5; i++) {
+		SCOPED_TRACE("line " + std::to_string(i + 2));
 		Timed line = next_line(out, kPause + 2s);
 		ASSERT_EQ(line.bytes, kLine);
 		EXPECT_GE(line.at - prev.at, kPause - kJitter);
