@@ -22,6 +22,7 @@
 #include <termios.h>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -109,21 +110,63 @@ TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
 	EXPECT_EQ(contents(err), "");
 }
 
-TEST_F(Greet, LinesStartAPauseApart)
+// Six lines of greet-quick, each a pause after the one before it: not early, and not
+// much later than the reader's wake-up.
+void expect_lines_a_pause_apart(const Fd &out)
 {
-	Pipe out;
-	Child c = start("greet-quick", out);
-
-	Timed prev = next_line(out.r, start_limit());
+	Timed prev = next_line(out, start_limit());
 	ASSERT_EQ(prev.bytes, kLine);
 	for (int i = 0; i < 5; i++) {
-		Timed line = next_line(out.r, kPause + 2s);
+		SCOPED_TRACE("line " + std::to_string(i + 2));
+		Timed line = next_line(out, kPause + 2s);
 		ASSERT_EQ(line.bytes, kLine);
 		EXPECT_GE(line.at - prev.at, kPause - kJitter);
 		EXPECT_LT(line.at - prev.at, kPause + 500ms);
 		prev = line;
 	}
 }
+
+TEST_F(Greet, LinesStartAPauseApart)
+{
+	Pipe out;
+	Child c = start("greet-quick", out);
+	expect_lines_a_pause_apart(out.r);
+}
+
+// A monotonic clock far from zero: past 2^31 seconds its count no longer fits a signed
+// 32-bit number, past 2^32 an unsigned one, which is what a 32-bit time_t or a pause
+// reckoned in 32-bit seconds would meet. A machine gets there only after 68 or 136
+// years of uptime, but a container in a time namespace may start there. The namespace
+// is unshare's (util-linux), which execs the program, or qemu running it, inside it.
+struct ClockOffset {
+	const char *name;
+	long long seconds;
+};
+
+using LinuxTimeNamespace = GreetWith<ClockOffset>;
+
+TEST_P(LinuxTimeNamespace, LinesStayAPauseApart)
+{
+	const std::string offset = std::to_string(GetParam().seconds);
+	Launch l{.prefix = {GREET_UNSHARE, "--time", "--monotonic", offset, "--boottime", offset}};
+	// Outside root a time namespace needs a user namespace that maps this user to root.
+	if (geteuid() != 0)
+		l.prefix.insert(l.prefix.begin() + 1, {"--user", "--map-root-user"});
+	Pipe out;
+	Child c = start("greet-quick", out, l);
+
+	ASSERT_TRUE(c.wait_started("greet-quick", start_limit()));
+	// unshare has execed the program by now, so its namespace is the one it runs in.
+	const std::regex moved("(^|\n)monotonic +" + offset + " +0\n");
+	ASSERT_TRUE(std::regex_search(proc_file(c.pid(), "timens_offsets"), moved))
+		<< proc_file(c.pid(), "timens_offsets");
+	expect_lines_a_pause_apart(out.r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, LinuxTimeNamespace,
+			 testing::Values(ClockOffset{"monotonic_past_2_pow_31_s", 1LL << 31},
+					 ClockOffset{"monotonic_past_2_pow_32_s", 1LL << 32}),
+			 [](const auto &i) { return std::string(i.param.name); });
 
 // Stopped and continued in the middle of a pause, the pause neither starts over
 // nor ends early: the time it was stopped counts as paused.
