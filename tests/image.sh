@@ -98,18 +98,12 @@ if [ "${1:-}" = --contained ]; then
 	exit 0
 fi
 
-musl_roots=""
-while [ "${1:-}" = --musl ]; do
-	musl_roots="$musl_roots
-$2"
-	shift 2
-done
+. "$here/musl.sh"
 [ $# -ge 6 ] || { echo "usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=ARCH=RUNNER..." >&2; exit 2; }
 layout=$1 archive=$2 epoch=$(cat "$3") license=$4 musl_machine_notice=$5
 shift 5
 . "$here/first-line.sh"
 . "$here/headers.sh"
-. "$here/musl.sh"
 skipped=""
 skip() { skipped="$skipped; $*"; }
 for tool in skopeo jq; do

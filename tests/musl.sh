@@ -3,7 +3,14 @@
 # machine's musl-dev, or one of another release, unpacked with its dpkg record in a
 # folder of its own (tests/roots.sh fetches it), one of those the check is given with
 # --musl ROOT (musl_roots, a line each). The checks compare a package with that record and
-# that notice, whatever the build handed over.
+# that notice, whatever the build handed over. Sourced before a check reads its other
+# arguments, it takes those options off the front of them.
+musl_roots=""
+while [ "${1:-}" = --musl ]; do
+	musl_roots="$musl_roots
+$2"
+	shift 2
+done
 
 # musl_of ARCH: sets musl_admindir, the dpkg record that holds musl-dev:ARCH, and
 # musl_notice, its notice: those of the root given that has it, else this machine's

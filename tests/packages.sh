@@ -23,16 +23,10 @@
 # too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
 set -eu
-musl_roots=""
-while [ "${1:-}" = --musl ]; do
-	musl_roots="$musl_roots
-$2"
-	shift 2
-done
-musl_machine_notice=$1
-shift
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/musl.sh"
+musl_machine_notice=$1
+shift
 . "$here/first-line.sh"
 . "$here/headers.sh"
 . "$here/check.sh"
