@@ -158,3 +158,17 @@ protected:
 };
 using Greet = On<testing::Test>;
 template <class T> using GreetWith = On<testing::TestWithParam<T>>;
+
+namespace { // the including file's own, where its tables' rows are declared
+// A row of a table of cases is shown by its name where a case of it fails, as in the
+// case's own name, and not as the bytes of the row.
+template <class Row>
+requires requires(const Row &row)
+{
+	std::string(row.name);
+}
+void PrintTo(const Row &row, std::ostream *os)
+{
+	*os << row.name;
+}
+} // namespace

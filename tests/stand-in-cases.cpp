@@ -204,6 +204,16 @@ struct CutShort {
 	bool every;
 };
 
+std::string name_of(const CutShort &c)
+{
+	return std::to_string(c.length) + "_bytes_" + (c.every ? "every_time" : "once");
+}
+
+void PrintTo(const CutShort &c, std::ostream *os)
+{
+	*os << name_of(c);
+}
+
 using WindowsCutShortWrite = GreetWith<CutShort>;
 
 TEST_P(WindowsCutShortWrite, LineArrivesWholeThenThePause)
@@ -228,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WindowsCutShortWrite, testing::ValuesIn([] {
 				 return all;
 			 }()),
 			 [](const testing::TestParamInfo<CutShort> &i) {
-				 return std::to_string(i.param.length) + "_bytes_" +
-					(i.param.every ? "every_time" : "once");
+				 return name_of(i.param);
 			 });
 
 // A write that succeeds with nothing written, k times in a row, as a full pipe in
