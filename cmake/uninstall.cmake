@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# The uninstall target: it removes what the last install from this build folder put
+# there, by the list that the install wrote (install_manifest.txt, DESTDIR and all), and
+# then greet's own folders (those named greet) where they are left empty; folders that
+# others share, such as bin, stay. Run as a script, it does the removing.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  add_custom_target(uninstall VERBATIM
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+      -P ${CMAKE_CURRENT_LIST_FILE})
+  return()
+endif()
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is not there (cmake --install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(folders "")
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL greet)
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    message(STATUS "Removing: ${folder}")
+    file(REMOVE_RECURSE "${folder}") # empty
+  endif()
+endforeach()
