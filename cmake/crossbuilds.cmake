@@ -7,6 +7,22 @@
 # runner (and GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN,
 # why there is none here.
 option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
+set(GREET_BUILD_TARGETS "" CACHE STRING
+  "The targets of the table to build beside this machine's, as a list (empty: every one whose compiler is installed)")
+# A name that is no row's would build nothing, silently.
+foreach(name IN LISTS GREET_BUILD_TARGETS)
+  if(NOT name IN_LIST GREET_TARGETS OR GREET_${name}_RUNS)
+    set(rows "")
+    foreach(row IN LISTS GREET_TARGETS)
+      if(NOT GREET_${row}_RUNS AND NOT row STREQUAL linux)
+        list(APPEND rows ${row})
+      endif()
+    endforeach()
+    list(JOIN rows ", " rows)
+    message(FATAL_ERROR "GREET_BUILD_TARGETS names ${name}, which is not a target built here: "
+      "name some of ${rows}, or none for every one")
+  endif()
+endforeach()
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
   "PEM certificate that signs every greet.exe with Authenticode (empty: unsigned)")
@@ -54,7 +70,8 @@ else()
 endif()
 foreach(name ${GREET_TARGETS})
   set(triple ${GREET_${name}_TRIPLE})
-  if(NOT triple OR GREET_${name}_RUNS OR (GREET_${name}_SYSTEM STREQUAL Windows AND NOT GREET_WINDOWS))
+  if(NOT triple OR GREET_${name}_RUNS OR (GREET_${name}_SYSTEM STREQUAL Windows AND NOT GREET_WINDOWS)
+      OR (GREET_BUILD_TARGETS AND NOT name IN_LIST GREET_BUILD_TARGETS))
     continue()
   endif()
   set(cxx_name ${GREET_${name}_CXX})

@@ -10,11 +10,12 @@
 # package_source packs the sources alone; the realtime test is outside a plain ctest
 # run; a compiler outside PATH builds; a build that must make every target fails where
 # one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows, and says
-# nothing of it; a C library other than musl makes no package at all, and says why,
-# while its install carries that library's license notice; a sanitizer build on another
-# C library than the shared glibc is refused at configure; and a GREET_LIBC set by hand
-# stays set when musl is installed later. What cannot be tried here is named, and the
-# check is then skipped.
+# nothing of it; GREET_BUILD_TARGETS builds the targets it names alone, and refuses a
+# name that is no target's; a C library other than musl makes no package at all, and
+# says why, while its install carries that library's license notice; a sanitizer build
+# on another C library than the shared glibc is refused at configure; and a GREET_LIBC
+# set by hand stays set when musl is installed later. What cannot be tried here is
+# named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR ARCHIVE DEB [TARGET=ARCHIVE...]: this machine's row's
 # ARCHIVE and Debian architecture, then each Windows row's name and ARCHIVE, as the
 # table gives them
@@ -208,6 +209,27 @@ else
 	quiet cmake -S "$s" -B "$out" "-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
 	quiet cmake --build "$out" --target linux-aarch64 || fail "a compiler outside PATH does not build"
 	[ -s "$work/opt/used" ] || fail "the compiler given outside PATH was not used: the one on PATH was"
+fi
+
+# One target named beside this machine's: its build alone, and only its packages beside
+# this machine's; and a name that is no target's is refused.
+if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
+	skip "aarch64-linux-gnu-g++ is not installed: GREET_BUILD_TARGETS is not tried"
+else
+	quiet cmake -S "$s" -B "$work/one" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=linux-aarch64
+	quiet cmake --build "$work/one" --target packages
+	built=$(cd "$work/one" && for f in */CMakeCache.txt; do echo "${f%/*}"; done)
+	[ "$built" = linux-aarch64 ] || fail "GREET_BUILD_TARGETS=linux-aarch64 built $(echo $built)"
+	for f in $(awk '{ print $2 }' "$work/one/packages/SHA256SUMS"); do
+		case $f in
+		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *-oci.tar) ;;
+		*) fail "GREET_BUILD_TARGETS=linux-aarch64 packed another target's $f" ;;
+		esac
+	done
+	grep -q "_arm64\.deb$" "$work/one/packages/SHA256SUMS" || fail "GREET_BUILD_TARGETS=linux-aarch64 packed no arm64 .deb"
+	! cmake -S "$s" -B "$work/one" -DGREET_BUILD_TARGETS=linux-arm64 >"$work/log" 2>&1 ||
+		fail "GREET_BUILD_TARGETS=linux-arm64, no target's name, was taken"
+	tr -s ' \n' '  ' <"$work/log" | grep -q "name some of linux-i686, linux-aarch64" || fail "GREET_BUILD_TARGETS=linux-arm64 was refused without the targets' names: $(cat "$work/log")"
 fi
 
 # Windows left out of a folder that had it: no .zip, no Windows case, no word of it.
