@@ -38,6 +38,11 @@ sorted() {
 	[ -z "$twice" ] || fail "listed twice: $twice"
 	echo "$listed" | LC_ALL=C sort -k2
 }
+# A text a user reads in a terminal or Notepad: no line wider than 80 columns.
+fits() { # WHAT TEXT
+	wide=$(echo "$2" | awk 'length > 80 { print FNR ": " $0 }')
+	[ -z "$wide" ] || fail "$1 has lines wider than 80 columns: $wide"
+}
 # The same listing, or a failure that shows both.
 holds() { # PACKAGE GOT WANT
 	[ "$2" = "$3" ] || fail "$(printf '%s holds:\n%s\nwanted:\n%s' "$1" "$2" "$3")"
@@ -69,6 +74,7 @@ check_tgz() { # TGZ ARCH
 		fail "$1's LICENSE.musl is not musl's notice ($musl_notice)"
 	tar -xzOf "$1" "$top/README" | head -n 1 | grep -q "^greet $version for Linux" ||
 		fail "$1's README is not of version $version"
+	fits "$1's README" "$(tar -xzOf "$1" "$top/README")"
 	check_sbom "$1" "$top/bin/greet" "$work/greet" "$(musl_linked "$top/bin/greet" "$2")"
 }
 
@@ -241,6 +247,7 @@ check_zip() { # ZIP KIND VERSION NAME
 	[ "$pe_os $pe_subsystem" = "$3 $3" ] ||
 		fail "$1: greet.exe asks for Windows $pe_os (subsystem $pe_subsystem), not $3"
 	readme=$(tr -d '\r' <"$root/README.txt")
+	fits "$1's README.txt" "$readme"
 	echo "$readme" | grep -q "is a $2 console program" || fail "$1: README.txt is not the $2 one's"
 	echo "$readme" | tr '\n' ' ' | grep -q "asks for $4 or later (subsystem version $3)" ||
 		fail "$1: README.txt does not ask for $4, $3"
