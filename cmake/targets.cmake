@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The table of targets: everything that makes one target what it is, in one row. The
-# build, the tests, the packages, the test setup's install list and the README's table
-# of targets all take it from here.
+# build, the tests, the packages, the test setup's install list and the table of targets
+# in doc/packaging.md all take it from here.
 #
 #   NAME        as the tests and build/NAME call it; `linux` is this machine's own build
 #   SYSTEM      Linux or Windows
@@ -214,7 +214,7 @@ endif()
 
 # Run as a script (cmake -P cmake/targets.cmake packages|roots|libcs|readme), it prints
 # the Debian packages that every row needs, the roots that runners need, the C libraries
-# to fetch from other releases, or the README's table of targets.
+# to fetch from other releases, or doc/packaging.md's table of targets.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   math(EXPR last "${CMAKE_ARGC} - 1")
   set(what ${CMAKE_ARGV${last}})

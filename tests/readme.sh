@@ -1,13 +1,54 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures the README's table of targets is the one the table of targets makes
-# (cmake -P cmake/targets.cmake readme), so that it says what the build does.
+# Ensures the docs' tables say what the build does: the table of targets in
+# doc/packaging.md is the one the table of targets makes (cmake -P cmake/targets.cmake
+# readme); every setting of its table of settings is one the build reads; every path of
+# the layout in tests/README.md, and every script and release check the table of release
+# checks runs, is there; and every relative link of README.md, doc/packaging.md and
+# tests/README.md points at a file that is.
 # usage: readme.sh SOURCE-DIR
 set -eu
 src=$1
-want=$(cmake -P "$src/cmake/targets.cmake" readme)
-got=$(sed -n '/^| target | compiler |/,/^$/p' "$src/README.md" | sed '/^$/d')
-[ "$got" = "$want" ] || {
-	printf 'README.md has:\n%s\nthe table of targets makes:\n%s\n' "$got" "$want"
+doc=doc/packaging.md
+fail() {
+	printf '%s\n' "$*"
 	exit 1
 }
+want=$(cmake -P "$src/cmake/targets.cmake" readme)
+got=$(sed -n '/^| target | compiler |/,/^$/p' "$src/$doc" | sed '/^$/d')
+[ "$got" = "$want" ] ||
+	fail "$(printf '%s has:\n%s\nthe table of targets makes:\n%s' "$doc" "$got" "$want")"
+
+# the table of settings: each `GREET_NAME` (GREET_<TRIPLE>_CXX stands for many) is read
+settings=$(sed -n '/^| setting | what it does |/,/^$/p' "$src/$doc" | sed -n 's/^| \([^|]*\) |.*/\1/p' |
+	grep -o '`GREET_[A-Z_]*`' | tr -d '`')
+[ -n "$settings" ] || fail "$doc has no table of settings"
+for name in $settings; do
+	grep -q "$name" "$src/CMakeLists.txt" "$src"/cmake/*.cmake || fail "$doc: the build reads no $name"
+done
+
+# the layout: each path in its first column
+paths=$(sed -n '/^| folder | what it holds |/,/^$/p' "$src/tests/README.md" |
+	sed -n 's/^| `\([^`]*\)` |.*/\1/p')
+[ -n "$paths" ] || fail "tests/README.md has no layout"
+for path in $paths; do
+	[ -e "$src/$path" ] || fail "tests/README.md: the layout names $path, which is not there"
+done
+
+# the release checks: each script they run, and each check by name
+rows=$(sed -n '/^| what | by hand |/,/^$/p' "$src/tests/README.md")
+for script in $(echo "$rows" | grep -o 'sh tests/[a-z-]*\.sh' | sed 's/^sh //' | sort -u); do
+	[ -f "$src/$script" ] || fail "tests/README.md: the release checks run $script, which is not there"
+done
+for check in $(echo "$rows" | grep -o '\-R release\.[a-z]*' | sed 's/^-R //' | sort -u); do
+	grep -q "NAME $check " "$src/tests/CMakeLists.txt" ||
+		fail "tests/README.md: no release check is registered as $check"
+done
+
+# relative links: [text](PATH) or [text](PATH#anchor), from the folder of the doc
+for file in README.md doc/packaging.md tests/README.md; do
+	dir=$(dirname "$src/$file")
+	for link in $(grep -o '](\([^)#:]*\)[)#]' "$src/$file" | sed 's/^](//; s/[)#]$//' | sort -u); do
+		[ -e "$dir/$link" ] || fail "$file links to $link, which is not there"
+	done
+done
