@@ -159,9 +159,10 @@ protected:
 using Greet = On<testing::Test>;
 template <class T> using GreetWith = On<testing::TestWithParam<T>>;
 
-namespace { // the including file's own, where its tables' rows are declared
 // A row of a table of cases is shown by its name where a case of it fails, as in the
-// case's own name, and not as the bytes of the row.
+// case's own name, and not as the bytes of the row. It is declared in the including
+// file's own unnamed namespace, where its tables' rows are, so that GoogleTest finds it.
+namespace { // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 template <class Row>
 requires requires(const Row &row)
 {
