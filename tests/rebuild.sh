@@ -3,7 +3,8 @@
 # Ensures a build folder does what its sources and settings say as they change, in a
 # clone of the tree as it stands (snapshot.sh): CMake's package and install targets
 # build what they pack on a fresh build; an edit to the program, the man page, LICENSE,
-# the READMEs or project()'s version and description reaches every package, the
+# the READMEs or project()'s version and description, with NEWS's entry of that version
+# (the .deb's and the .rpm's changelogs, the release notes), reaches every package, the
 # container image, every version field of greet.exe and the manifests of Windows'
 # package managers at the next build, with no configure by hand; a new release address
 # reaches the manifests and the image, and one that is not a folder's is refused;
@@ -67,6 +68,11 @@ echo "Edited README." >>"$s/doc/README-Linux.txt"
 sed -i "s/^project(greet VERSION $version /project(greet VERSION 2.3.4 /" "$s/CMakeLists.txt"
 sed -i 's/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
 grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
+# and NEWS's entry of the new version, on top of the old ones
+sed -i '0,/^[0-9][0-9.]* (/s//2.3.4 (2030-06-03)\n- Edited NEWS: the changes of 2.3.4.\n\n&/' "$s/NEWS"
+grep -q "^2.3.4 (2030-06-03)$" "$s/NEWS" || fail "NEWS not edited"
+# the day's names, as date gives them, for the formats of Debian and RPM
+deb_day=$(LC_ALL=C date -u -R -d 2030-06-03) rpm_day=$(LC_ALL=C date -u -d 2030-06-03 '+%a %b %d %Y')
 quiet cmake --build "$out" --target packages
 p=$out/packages
 mkdir "$work/look" && cd "$work/look"
@@ -93,7 +99,32 @@ else
 	cmp -s deb/usr/bin/greet "$top/bin/greet" || fail "the .deb has the old program"
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
+	# every .deb's changelog: the new entry first, dated by NEWS, and the old one's still
+	for deb in "$p"/greet_2.3.4_*.deb; do
+		dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/greet/changelog.gz | gzip -dc >changelog
+		[ "$(head -n 1 changelog)" = "greet (2.3.4) unstable; urgency=medium" ] &&
+			grep -qx "  \* Edited NEWS: the changes of 2.3.4." changelog &&
+			[ "$(grep -m 1 '^ -- ' changelog | sed 's/.*>  //')" = "$deb_day" ] &&
+			grep -q "^greet ($version) " changelog ||
+			fail "${deb##*/}'s changelog is not of the edited NEWS: $(head -n 5 changelog)"
+	done
 fi
+if ! command -v rpm >/dev/null || [ -z "$(ls "$p"/greet-2.3.4-1.*.rpm 2>/dev/null)" ]; then
+	skip "rpm is not installed, or made no .rpm: no .rpm's changelog is checked"
+else
+	for rpm in "$p"/greet-2.3.4-1.*.rpm; do
+		rpm -qp --changelog "$rpm" >changelog 2>&1
+		[ "$(head -n 1 changelog)" = "* $rpm_day greet maintainers <maintainers@greet.invalid> - 2.3.4-1" ] &&
+			grep -qx -- "- Edited NEWS: the changes of 2.3.4." changelog &&
+			grep -q "^\* .* - $version-1$" changelog ||
+			fail "${rpm##*/}'s %changelog is not of the edited NEWS: $(head -n 5 changelog)"
+	done
+fi
+# the release notes: the new version's entry alone
+notes=$p/greet-2.3.4-release-notes.txt
+[ -f "$notes" ] || fail "no greet-2.3.4-release-notes.txt: $(ls "$p")"
+[ "$(cat "$notes")" = "$(printf 'greet 2.3.4 (2030-06-03)\n\n- Edited NEWS: the changes of 2.3.4.')" ] ||
+	fail "the release notes are not 2.3.4's entry of NEWS: $(cat "$notes")"
 # the container image: of the new version and description, and this machine's image
 # holds the edited program
 oci=$p/greet-2.3.4-oci.tar
