@@ -75,6 +75,38 @@ grep -q "^2.3.4 (2030-06-03)$" "$s/NEWS" || fail "NEWS not edited"
 deb_day=$(LC_ALL=C date -u -R -d 2030-06-03) rpm_day=$(LC_ALL=C date -u -d 2030-06-03 '+%a %b %d %Y')
 quiet cmake --build "$out" --target packages
 p=$out/packages
+# NEWS's 2.3.4 reached every .deb's changelog (the new entry first, dated by NEWS, and the
+# old ones still there), every .rpm's %changelog and the release notes, which hold 2.3.4's
+# entry alone: CHANGE, a line of it as NEWS has it, is in each
+news_reached() { # CHANGE
+	deb_change=$(echo "$1" | sed 's/^- /  * /; s/^  \([^*]\)/    \1/')
+	if command -v dpkg-deb >/dev/null; then
+		for deb in "$p"/greet_2.3.4_*.deb; do
+			dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/greet/changelog.gz | gzip -dc >changelog
+			[ "$(head -n 1 changelog)" = "greet (2.3.4) unstable; urgency=medium" ] &&
+				grep -qxF "$deb_change" changelog &&
+				[ "$(grep -m 1 '^ -- ' changelog | sed 's/.*>  //')" = "$deb_day" ] &&
+				grep -q "^greet ($version) " changelog ||
+				fail "${deb##*/}'s changelog is not of the edited NEWS ($1): $(head -n 6 changelog)"
+		done
+	fi
+	if ! command -v rpm >/dev/null || [ -z "$(ls "$p"/greet-2.3.4-1.*.rpm 2>/dev/null)" ]; then
+		skip "rpm is not installed, or made no .rpm: no .rpm's changelog is checked"
+	else
+		for rpm in "$p"/greet-2.3.4-1.*.rpm; do
+			rpm -qp --changelog "$rpm" >changelog 2>&1
+			[ "$(head -n 1 changelog)" = "* $rpm_day greet maintainers <maintainers@greet.invalid> - 2.3.4-1" ] &&
+				grep -qxF -- "$1" changelog &&
+				grep -q "^\* .* - $version-1$" changelog ||
+				fail "${rpm##*/}'s %changelog is not of the edited NEWS ($1): $(head -n 6 changelog)"
+		done
+	fi
+	notes=$p/greet-2.3.4-release-notes.txt
+	[ -f "$notes" ] || fail "no greet-2.3.4-release-notes.txt: $(ls "$p")"
+	[ "$(sed -n 1,2p "$notes")" = "$(printf 'greet 2.3.4 (2030-06-03)\n')" ] &&
+		grep -qxF -- "$1" "$notes" && [ "$(grep -c '^- ' "$notes")" = 1 ] ||
+		fail "the release notes are not 2.3.4's entry of the edited NEWS ($1): $(cat "$notes")"
+}
 mkdir "$work/look" && cd "$work/look"
 top=greet-2.3.4-$archive
 [ -f "$p/$top.tar.gz" ] || fail "no $top.tar.gz: $(ls "$p")"
@@ -99,32 +131,8 @@ else
 	cmp -s deb/usr/bin/greet "$top/bin/greet" || fail "the .deb has the old program"
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
-	# every .deb's changelog: the new entry first, dated by NEWS, and the old one's still
-	for deb in "$p"/greet_2.3.4_*.deb; do
-		dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/greet/changelog.gz | gzip -dc >changelog
-		[ "$(head -n 1 changelog)" = "greet (2.3.4) unstable; urgency=medium" ] &&
-			grep -qx "  \* Edited NEWS: the changes of 2.3.4." changelog &&
-			[ "$(grep -m 1 '^ -- ' changelog | sed 's/.*>  //')" = "$deb_day" ] &&
-			grep -q "^greet ($version) " changelog ||
-			fail "${deb##*/}'s changelog is not of the edited NEWS: $(head -n 5 changelog)"
-	done
 fi
-if ! command -v rpm >/dev/null || [ -z "$(ls "$p"/greet-2.3.4-1.*.rpm 2>/dev/null)" ]; then
-	skip "rpm is not installed, or made no .rpm: no .rpm's changelog is checked"
-else
-	for rpm in "$p"/greet-2.3.4-1.*.rpm; do
-		rpm -qp --changelog "$rpm" >changelog 2>&1
-		[ "$(head -n 1 changelog)" = "* $rpm_day greet maintainers <maintainers@greet.invalid> - 2.3.4-1" ] &&
-			grep -qx -- "- Edited NEWS: the changes of 2.3.4." changelog &&
-			grep -q "^\* .* - $version-1$" changelog ||
-			fail "${rpm##*/}'s %changelog is not of the edited NEWS: $(head -n 5 changelog)"
-	done
-fi
-# the release notes: the new version's entry alone
-notes=$p/greet-2.3.4-release-notes.txt
-[ -f "$notes" ] || fail "no greet-2.3.4-release-notes.txt: $(ls "$p")"
-[ "$(cat "$notes")" = "$(printf 'greet 2.3.4 (2030-06-03)\n\n- Edited NEWS: the changes of 2.3.4.')" ] ||
-	fail "the release notes are not 2.3.4's entry of NEWS: $(cat "$notes")"
+news_reached "- Edited NEWS: the changes of 2.3.4."
 # the container image: of the new version and description, and this machine's image
 # holds the edited program
 oci=$p/greet-2.3.4-oci.tar
@@ -182,6 +190,11 @@ if [ -n "$first" ]; then
 	grep -qF "$(sha256sum <"$p/$first" | cut -d' ' -f1)" "$p/greet-2.3.4-scoop/greet.json" ||
 		fail "scoop's manifest has not the new .zip's SHA-256"
 fi
+# NEWS alone edited, no version with it: it reaches the changelogs and the notes too.
+sed -i 's/^- Edited NEWS: the changes of 2\.3\.4\.$/&\n  Edited again./' "$s/NEWS"
+grep -qx "  Edited again." "$s/NEWS" || fail "NEWS not edited again"
+quiet cmake --build "$out" --target packages
+news_reached "  Edited again."
 # The release address, set with a slash at its end, which neither the manifests nor the
 # image's source keep; and an address that a file's name cannot be added to is refused,
 # whatever is built.
