@@ -256,7 +256,8 @@ else
 fi
 
 # One target named beside this machine's: its build alone, and only its packages beside
-# this machine's; and a name that is no target's is refused.
+# this machine's (and the release notes, of every build); and a name that is no
+# target's is refused.
 if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
 	skip "aarch64-linux-gnu-g++ is not installed: GREET_BUILD_TARGETS is not tried"
 else
@@ -266,7 +267,7 @@ else
 	[ "$built" = linux-aarch64 ] || fail "GREET_BUILD_TARGETS=linux-aarch64 built $(echo $built)"
 	for f in $(awk '{ print $2 }' "$work/one/packages/SHA256SUMS"); do
 		case $f in
-		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *-oci.tar) ;;
+		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *-oci.tar | *-release-notes.txt) ;;
 		*) fail "GREET_BUILD_TARGETS=linux-aarch64 packed another target's $f" ;;
 		esac
 	done
