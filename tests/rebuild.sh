@@ -68,11 +68,15 @@ echo "Edited README." >>"$s/doc/README-Linux.txt"
 sed -i "s/^project(greet VERSION $version /project(greet VERSION 2.3.4 /" "$s/CMakeLists.txt"
 sed -i 's/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
 grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
-# and NEWS's entry of the new version, on top of the old ones
-sed -i '0,/^[0-9][0-9.]* (/s//2.3.4 (2030-06-03)\n- Edited NEWS: the changes of 2.3.4.\n\n&/' "$s/NEWS"
-grep -q "^2.3.4 (2030-06-03)$" "$s/NEWS" || fail "NEWS not edited"
+# and NEWS's entry of the new version, on top of the old ones, dated today: rpmlint
+# takes a later day for an error, and each entry is of a later day than the one below
+# it, so the newest of the old ones is moved to yesterday if it is of today
+day=$(date -u +%F)
+sed -i "0,/^\([0-9][0-9.]*\) ($day)\$/s//\1 ($(date -u -d "$day -1 day" +%F))/" "$s/NEWS"
+sed -i "0,/^[0-9][0-9.]* (/s//2.3.4 ($day)\n- Edited NEWS: the changes of 2.3.4.\n\n&/" "$s/NEWS"
+grep -q "^2.3.4 ($day)$" "$s/NEWS" || fail "NEWS not edited"
 # the day's names, as date gives them, for the formats of Debian and RPM
-deb_day=$(LC_ALL=C date -u -R -d 2030-06-03) rpm_day=$(LC_ALL=C date -u -d 2030-06-03 '+%a %b %d %Y')
+deb_day=$(LC_ALL=C date -u -R -d "$day") rpm_day=$(LC_ALL=C date -u -d "$day" '+%a %b %d %Y')
 quiet cmake --build "$out" --target packages
 p=$out/packages
 # NEWS's 2.3.4 reached every .deb's changelog (the new entry first, dated by NEWS, and the
@@ -103,7 +107,7 @@ news_reached() { # CHANGE
 	fi
 	notes=$p/greet-2.3.4-release-notes.txt
 	[ -f "$notes" ] || fail "no greet-2.3.4-release-notes.txt: $(ls "$p")"
-	[ "$(sed -n 1,2p "$notes")" = "$(printf 'greet 2.3.4 (2030-06-03)\n')" ] &&
+	[ "$(sed -n 1,2p "$notes")" = "$(printf 'greet 2.3.4 (%s)\n' "$day")" ] &&
 		grep -qxF -- "$1" "$notes" && [ "$(grep -c '^- ' "$notes")" = 1 ] ||
 		fail "the release notes are not 2.3.4's entry of the edited NEWS ($1): $(cat "$notes")"
 }
