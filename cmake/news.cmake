@@ -7,7 +7,7 @@
 # NEWS is read here alone, so the three cannot tell different stories. Its form (NEWS
 # says it too): text before the first heading is its own preamble; a heading is
 # "VERSION (YYYY-MM-DD)", the date that version was released; each change starts with
-# "- " and goes on in lines indented by two spaces; blank lines part the versions.
+# "- " and goes on in lines indented by two spaces; a blank line separates the versions.
 # Versions go newest first, each of a later day than the one below it, since both
 # formats want them in that order and Debian's dates each entry by its day; the newest
 # must be VERSION, so that a new version cannot ship with an old version's notes. No line
