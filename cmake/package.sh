@@ -3,7 +3,9 @@
 # Makes one package from what a build made, as the build on this machine asks:
 #   package.sh cpack FILE   the build's own CPack package (.tar.gz or .zip), as FILE
 #   package.sh deb FILE     a .deb with Debian's files, of the build's program component
-#   package.sh rpm FILE     an .rpm (greet.rpm.in) of the program component and the licenses
+#                           and its changelog, of NEWS (news.cmake)
+#   package.sh rpm FILE     an .rpm (greet.rpm.in) of the program component and the licenses,
+#                           its %changelog of NEWS
 #   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
 #   package.sh image FILE LAYOUT  the container images (image.cmake) as an OCI layout,
 #                           LAYOUT, and as its archive, FILE
@@ -69,6 +71,11 @@ if [ "$mode" = image ]; then
 fi
 
 contact="greet maintainers <maintainers@greet.invalid>"
+# NEWS as a package keeps it (news.cmake): FILE FORMAT
+news() {
+	"$GREET_CMAKE" -DNEWS="$SOURCE/NEWS" -DVERSION="$VERSION" -DFORMAT="$2" -DCONTACT="$contact" \
+		-DOUT="$1" -P "$SOURCE/cmake/news.cmake"
+}
 description() {
 	cat <<END
 greet writes a greeting line, Hello and six full stops, to standard
@@ -95,10 +102,11 @@ if [ "$mode" = rpm ]; then
 	cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
 	fix
 	description >"$work/description"
+	news "$work/changelog" rpm
 	"$GREET_RPMBUILD" -bb --quiet --target "$ARCH" --define "_topdir $work/rpm" \
 		--define "greet_root $root" --define "greet_version $VERSION" \
 		--define "greet_summary $SUMMARY" --define "greet_description $work/description" \
-		--define "greet_date $(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
+		--define "greet_changelog $work/changelog" \
 		--define "greet_contact $contact" ${HOMEPAGE:+--define} ${HOMEPAGE:+"greet_url $HOMEPAGE"} \
 		"$SOURCE/cmake/greet.rpm.in" >"$work/rpmbuild.log" 2>&1 ||
 		{ cat "$work/rpmbuild.log" >&2; exit 1; }
@@ -141,13 +149,10 @@ License: MIT
 END
 	field "$SOURCE/LICENSE"
 } >"$doc/copyright"
-cat <<END | "$GREET_GZIP" -9n >"$doc/changelog.gz"
-greet ($VERSION) unstable; urgency=medium
-
-  * Release $VERSION.
-
- -- $contact  $(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")
-END
+# changelog.gz, the name Debian gives a native package's changelog, of every version
+# in NEWS, dated as NEWS dates them
+news "$work/changelog" deb
+"$GREET_GZIP" -9n <"$work/changelog" >"$doc/changelog.gz"
 size=$(find "$root/usr" -type f -printf '%s\n' | awk '{ k += int(($1 + 1023) / 1024) } END { print k }')
 {
 	cat <<END

@@ -7,7 +7,8 @@
 # programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
 # An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
 # package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake). For the .zips, the manifests
-# of winget and scoop (manifests.cmake).
+# of winget and scoop (manifests.cmake). The release notes, of NEWS (news.cmake), beside
+# them.
 # and the container image of every Linux target under one index (image.cmake), without an
 # SBOM: it holds layers, not the files themselves.
 include(GNUInstallDirs)
@@ -150,6 +151,16 @@ function(greet_sbom package)
       ${script} ${epoch})
   set(made ${made} ${package}.cdx.json PARENT_SCOPE)
 endfunction()
+# NEWS, which the .deb's changelog, the .rpm's %changelog and the release notes are made
+# of, by news.cmake alone: the release notes are the current version's entry.
+set(news ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/cmake/news.cmake)
+set(notes ${out}/greet-${PROJECT_VERSION}-release-notes.txt)
+add_custom_command(OUTPUT ${notes} VERBATIM
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS -DVERSION=${PROJECT_VERSION}
+    -DFORMAT=notes -DOUT=${notes} -P ${PROJECT_SOURCE_DIR}/cmake/news.cmake
+  DEPENDS ${news})
+list(APPEND made ${notes})
+list(APPEND GREET_PACKAGE_CHECKS ${notes})
 set(images "")
 set(image_inputs "")
 set(image_checks "")
@@ -223,6 +234,7 @@ foreach(name ${GREET_BUILT})
         "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
         LIBC_NOTICE=${notice} sh ${script} deb ${deb}
       DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+        ${news}
         ${archive}.tar.gz) # after CPack, which builds in the same folder
     list(APPEND made ${deb})
     greet_sbom(${deb})
@@ -236,7 +248,7 @@ foreach(name ${GREET_BUILT})
   add_custom_command(OUTPUT ${rpm} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} sh ${script} rpm ${rpm}
-    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${archive}.tar.gz)
+    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${news} ${archive}.tar.gz)
   list(APPEND made ${rpm})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")

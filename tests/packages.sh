@@ -19,8 +19,8 @@
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
 # "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; a .zip as
 # ZIP=KIND=VERSION=NAME, what its greet.exe is and the Windows it asks for; the manifests of
-# Windows' package managers and the container image's archive, which SHA256SUMS lists
-# too; SHA256SUMS last)
+# Windows' package managers, the release notes and the container image's archive, which
+# SHA256SUMS lists too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -290,6 +290,14 @@ for arg; do
 		;;
 	greet-*.rpm) version=${p##*/greet-} version=${version%%-*}; rest=${arg#*=}; check_rpm "$p" "${rest%%=*}" "${rest#*=}"; rpms="$rpms $p" ;;
 	greet-*-oci.tar) names="$names ${p##*/}"; continue ;; # the container image: image.sh checks it
+	greet-*-release-notes.txt)
+		# the current version's entry of NEWS: its heading, then its changes
+		version=${p##*/greet-} version=${version%-release-notes.txt}
+		head -n 1 "$p" | grep -qx "greet $version ([0-9-]*)" || fail "${p##*/} is not of version $version: $(head -n 1 "$p")"
+		sed -n 3p "$p" | grep -q '^- ' || fail "${p##*/} has no change under its heading: $(sed -n 2,3p "$p")"
+		names="$names ${p##*/}"
+		continue
+		;;
 	SHA256SUMS) sums=$p; continue ;;
 	*) fail "not a package: $p" ;;
 	esac

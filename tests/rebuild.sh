@@ -3,7 +3,8 @@
 # Ensures a build folder does what its sources and settings say as they change, in a
 # clone of the tree as it stands (snapshot.sh): CMake's package and install targets
 # build what they pack on a fresh build; an edit to the program, the man page, LICENSE,
-# the READMEs or project()'s version and description reaches every package, the
+# the READMEs or project()'s version and description, with NEWS's entry of that version
+# (the .deb's and the .rpm's changelogs, the release notes), reaches every package, the
 # container image, every version field of greet.exe and the manifests of Windows'
 # package managers at the next build, with no configure by hand; a new release address
 # reaches the manifests and the image, and one that is not a folder's is refused;
@@ -67,8 +68,49 @@ echo "Edited README." >>"$s/doc/README-Linux.txt"
 sed -i "s/^project(greet VERSION $version /project(greet VERSION 2.3.4 /" "$s/CMakeLists.txt"
 sed -i 's/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLists.txt"
 grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
+# and NEWS's entry of the new version, on top of the old ones, dated today: rpmlint
+# takes a later day for an error, and each entry is of a later day than the one below
+# it, so the newest of the old ones is moved to yesterday if it is of today
+day=$(date -u +%F)
+sed -i "0,/^\([0-9][0-9.]*\) ($day)\$/s//\1 ($(date -u -d "$day -1 day" +%F))/" "$s/NEWS"
+sed -i "0,/^[0-9][0-9.]* (/s//2.3.4 ($day)\n- Edited NEWS: the changes of 2.3.4.\n\n&/" "$s/NEWS"
+grep -q "^2.3.4 ($day)$" "$s/NEWS" || fail "NEWS not edited"
+# the day's names, as date gives them, for the formats of Debian and RPM
+deb_day=$(LC_ALL=C date -u -R -d "$day") rpm_day=$(LC_ALL=C date -u -d "$day" '+%a %b %d %Y')
 quiet cmake --build "$out" --target packages
 p=$out/packages
+# NEWS's 2.3.4 reached every .deb's changelog (the new entry first, dated by NEWS, and the
+# old ones still there), every .rpm's %changelog and the release notes, which hold 2.3.4's
+# entry alone: CHANGE, a line of it as NEWS has it, is in each
+news_reached() { # CHANGE
+	deb_change=$(echo "$1" | sed 's/^- /  * /; s/^  \([^*]\)/    \1/')
+	if command -v dpkg-deb >/dev/null; then
+		for deb in "$p"/greet_2.3.4_*.deb; do
+			dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/greet/changelog.gz | gzip -dc >changelog
+			[ "$(head -n 1 changelog)" = "greet (2.3.4) unstable; urgency=medium" ] &&
+				grep -qxF "$deb_change" changelog &&
+				[ "$(grep -m 1 '^ -- ' changelog | sed 's/.*>  //')" = "$deb_day" ] &&
+				grep -q "^greet ($version) " changelog ||
+				fail "${deb##*/}'s changelog is not of the edited NEWS ($1): $(head -n 6 changelog)"
+		done
+	fi
+	if ! command -v rpm >/dev/null || [ -z "$(ls "$p"/greet-2.3.4-1.*.rpm 2>/dev/null)" ]; then
+		skip "rpm is not installed, or made no .rpm: no .rpm's changelog is checked"
+	else
+		for rpm in "$p"/greet-2.3.4-1.*.rpm; do
+			rpm -qp --changelog "$rpm" >changelog 2>&1
+			[ "$(head -n 1 changelog)" = "* $rpm_day greet maintainers <maintainers@greet.invalid> - 2.3.4-1" ] &&
+				grep -qxF -- "$1" changelog &&
+				grep -q "^\* .* - $version-1$" changelog ||
+				fail "${rpm##*/}'s %changelog is not of the edited NEWS ($1): $(head -n 6 changelog)"
+		done
+	fi
+	notes=$p/greet-2.3.4-release-notes.txt
+	[ -f "$notes" ] || fail "no greet-2.3.4-release-notes.txt: $(ls "$p")"
+	[ "$(sed -n 1,2p "$notes")" = "$(printf 'greet 2.3.4 (%s)\n' "$day")" ] &&
+		grep -qxF -- "$1" "$notes" && [ "$(grep -c '^- ' "$notes")" = 1 ] ||
+		fail "the release notes are not 2.3.4's entry of the edited NEWS ($1): $(cat "$notes")"
+}
 mkdir "$work/look" && cd "$work/look"
 top=greet-2.3.4-$archive
 [ -f "$p/$top.tar.gz" ] || fail "no $top.tar.gz: $(ls "$p")"
@@ -94,6 +136,7 @@ else
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
 fi
+news_reached "- Edited NEWS: the changes of 2.3.4."
 # the container image: of the new version and description, and this machine's image
 # holds the edited program
 oci=$p/greet-2.3.4-oci.tar
@@ -151,6 +194,11 @@ if [ -n "$first" ]; then
 	grep -qF "$(sha256sum <"$p/$first" | cut -d' ' -f1)" "$p/greet-2.3.4-scoop/greet.json" ||
 		fail "scoop's manifest has not the new .zip's SHA-256"
 fi
+# NEWS alone edited, no version with it: it reaches the changelogs and the notes too.
+sed -i 's/^- Edited NEWS: the changes of 2\.3\.4\.$/&\n  Edited again./' "$s/NEWS"
+grep -qx "  Edited again." "$s/NEWS" || fail "NEWS not edited again"
+quiet cmake --build "$out" --target packages
+news_reached "  Edited again."
 # The release address, set with a slash at its end, which neither the manifests nor the
 # image's source keep; and an address that a file's name cannot be added to is refused,
 # whatever is built.
@@ -212,7 +260,8 @@ else
 fi
 
 # One target named beside this machine's: its build alone, and only its packages beside
-# this machine's; and a name that is no target's is refused.
+# this machine's (and the release notes, of every build); and a name that is no
+# target's is refused.
 if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
 	skip "aarch64-linux-gnu-g++ is not installed: GREET_BUILD_TARGETS is not tried"
 else
@@ -222,7 +271,7 @@ else
 	[ "$built" = linux-aarch64 ] || fail "GREET_BUILD_TARGETS=linux-aarch64 built $(echo $built)"
 	for f in $(awk '{ print $2 }' "$work/one/packages/SHA256SUMS"); do
 		case $f in
-		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *-oci.tar) ;;
+		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *-oci.tar | *-release-notes.txt) ;;
 		*) fail "GREET_BUILD_TARGETS=linux-aarch64 packed another target's $f" ;;
 		esac
 	done
