@@ -26,13 +26,15 @@ mkdir "$odd"
 cp -R "$s" "$odd/src"
 
 # build SOURCE BUILD [ARG...]: configure with the ARGs, build, and make the packages,
-# with cmake run by its full path.
+# with cmake run by its full path; the build and the packages with the PATH in
+# build_path, where it is set.
 cmake=$(command -v cmake)
 build() {
 	from=$1 to=$2
 	shift 2
 	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF "$@" &&
-		quiet "$cmake" --build "$to" && quiet "$cmake" --build "$to" --target packages
+		(PATH=${build_path:-$PATH} && quiet "$cmake" --build "$to" &&
+			quiet "$cmake" --build "$to" --target packages)
 }
 # A PATH with none of the tools that configure found, as a build run by CMake's full
 # path may have: built with it, a clone is still dated by its last commit.
@@ -41,13 +43,8 @@ for f in /usr/local/bin/* /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
 	case ${f##*/} in cmake | cpack | ctest | git | dpkg | dpkg-deb | dpkg-query | rpmbuild) continue ;; esac
 	[ -e "$work/bin/${f##*/}" ] || ln -s "$f" "$work/bin/${f##*/}"
 done
-# build_found SOURCE BUILD [ARG...]: the same, but built with that PATH
-build_found() {
-	from=$1 to=$2
-	shift 2
-	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF "$@" &&
-		(PATH=$work/bin && quiet "$cmake" --build "$to" && quiet "$cmake" --build "$to" --target packages)
-}
+# build_found SOURCE BUILD [ARG...]: the same, built with that PATH
+build_found() { (build_path=$work/bin && build "$@"); }
 # same WHAT BUILD: its packages are the default build's
 started=$(date +%s)
 same() {
