@@ -81,7 +81,9 @@ foreach(name ${GREET_TARGETS})
   find_program(GREET_${triple}_CXX ${cxx_name})
   set(cxx ${GREET_${triple}_CXX})
   set(args -DGREET_SYSTEM=${GREET_${name}_SYSTEM} -DGREET_PROCESSOR=${GREET_${name}_PROCESSOR}
-    -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx} -DGREET_ARCHIVE=${GREET_${name}_ARCHIVE})
+    -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx} -DGREET_ARCHIVE=${GREET_${name}_ARCHIVE}
+    -DGREET_DEB=${GREET_${name}_DEB} -DGREET_RPM=${GREET_${name}_RPM}
+    -DGREET_PACKAGE_NOTE=${GREET_PACKAGE_NOTE})
   if(NOT EXISTS "${cxx}")
     if(cxx) # one given by hand, which is not there
       set(cxx_name "${cxx} (GREET_${triple}_CXX)")
@@ -153,7 +155,7 @@ foreach(name ${GREET_TARGETS})
   if(GREET_${name}_SYSTEM STREQUAL Windows)
     list(APPEND made ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
   else()
-    list(APPEND made ${dir}/greet ${dir}/greet.1.gz ${dir}/README)
+    list(APPEND made ${dir}/greet ${dir}/deb/greet ${dir}/rpm/greet ${dir}/greet.1.gz ${dir}/README)
   endif()
   # The flags of this machine's build (CXXFLAGS and LDFLAGS, as a distribution's build
   # exports them) are for its compiler and C library alone: another target's build

@@ -12,8 +12,9 @@
 #   package.sh sums FILE... SHA256SUMS of the packages, in the folder of the first, where
 #                           any other package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
-# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE and LIBC_NOTICE, an .rpm's as VERSION,
-# ARCH, SUMMARY, HOMEPAGE and LIBC_NOTICE, an SBOM's as VERSION, the images' in the
+# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE and PROGRAM (the build's
+# greet with the package note of a .deb, note.cmake), an .rpm's as VERSION, ARCH, SUMMARY,
+# HOMEPAGE, LIBC_NOTICE and PROGRAM (an .rpm's), an SBOM's as VERSION, the images' in the
 # file SETTINGS (the build's image-settings.cmake). File times are those of the sources
 # (epoch.sh: the last commit's) and modes do not depend on the umask, so the same
 # commit gives the same bytes. The programs it runs are those configure found
@@ -86,6 +87,7 @@ END
 }
 root=$work/root
 "$GREET_CMAKE" --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
+cp "$PROGRAM" "$root/usr/bin/greet" # the same program, with its package's note
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {
 	find "$root" -type d -exec chmod 0755 {} +

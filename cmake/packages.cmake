@@ -177,6 +177,11 @@ foreach(name ${GREET_BUILT})
   set(system ${GREET_${name}_SYSTEM})
   if(name STREQUAL linux)
     set(program greet man)
+    foreach(format deb rpm)
+      if(TARGET greet-${format})
+        list(APPEND program greet-${format})
+      endif()
+    endforeach()
   else()
     set(program ${name})
   endif()
@@ -232,8 +237,8 @@ foreach(name ${GREET_BUILT})
     add_custom_command(OUTPUT ${deb} VERBATIM
       COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
         "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
-        LIBC_NOTICE=${notice} sh ${script} deb ${deb}
-      DEPENDS ${inputs} ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+        LIBC_NOTICE=${notice} PROGRAM=${dir}/deb/greet sh ${script} deb ${deb}
+      DEPENDS ${inputs} ${dir}/deb/greet ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
         ${news}
         ${archive}.tar.gz) # after CPack, which builds in the same folder
     list(APPEND made ${deb})
@@ -247,8 +252,10 @@ foreach(name ${GREET_BUILT})
   set(rpm ${out}/greet-${PROJECT_VERSION}-1.${rpm_arch}.rpm)
   add_custom_command(OUTPUT ${rpm} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
-      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} sh ${script} rpm ${rpm}
-    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${news} ${archive}.tar.gz)
+      "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/rpm/greet
+      sh ${script} rpm ${rpm}
+    DEPENDS ${inputs} ${dir}/rpm/greet ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${news}
+      ${archive}.tar.gz)
   list(APPEND made ${rpm})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")

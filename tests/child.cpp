@@ -147,6 +147,11 @@ std::string linux_dir()
 	return setting("GREET_LINUX_DIR");
 }
 
+std::string linux_processor()
+{
+	return setting("GREET_LINUX_PROCESSOR");
+}
+
 std::string linux_object()
 {
 	return setting("GREET_LINUX_OBJECT");

@@ -84,6 +84,7 @@ Program program(const std::string &name, bool windows);
 // (none where Linux runs them itself).
 bool windows_run();
 std::string linux_dir();
+std::string linux_processor(); // as its .tar.gz is named
 std::string linux_object();
 std::string linux_objdump();
 std::string windows_dir();

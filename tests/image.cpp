@@ -69,6 +69,51 @@ TEST_F(Image, LinuxProgramIsHardened)
 		<< "built without the stack protector";
 }
 
+// greet says which build it is in its ELF package note: the generic one of this version
+// and its processor, which the .tar.gz and the image carry (a .deb's and an .rpm's the
+// packages' checks read). The note lies in the first page of the file, which a core dump
+// keeps of each program it maps, and a NOTE segment points at it, as readers of a core
+// dump look for it.
+TEST_F(Image, LinuxProgramSaysWhichBuildItIs)
+{
+	const std::string exe = linux_exe("greet");
+	const std::string notes = output_of({GREET_READELF, "-n", exe});
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(notes, m,
+		std::regex("\n +FDO +0x[0-9a-f]+\\s+FDO_PACKAGING_METADATA\n"
+			   " +Packaging Metadata: (.*[^ ]) *\n")))
+		<< "no package note:\n" << notes;
+	EXPECT_EQ(m[1], "{\"type\":\"generic\",\"name\":\"greet\",\"version\":\"" GREET_VERSION
+			"\",\"architecture\":\"" + linux_processor() + "\"}");
+
+	const std::string elf = output_of({GREET_READELF, "-lSW", exe});
+	ASSERT_TRUE(std::regex_search(elf, m,
+		std::regex("\\] \\.note\\.package +NOTE +[0-9a-f]+ ([0-9a-f]+) ([0-9a-f]+) ")))
+		<< elf;
+	const unsigned long end = std::stoul(m[1], nullptr, 16) + std::stoul(m[2], nullptr, 16);
+	EXPECT_LE(end, 4096u) << "the note ends past the first page:\n" << elf;
+	ASSERT_TRUE(std::regex_search(elf, m, std::regex("\n +LOAD +0x([0-9a-f]+) (?:\\S+ ){2}0x([0-9a-f]+) ")))
+		<< elf;
+	EXPECT_TRUE(std::stoul(m[1], nullptr, 16) == 0 && std::stoul(m[2], nullptr, 16) >= end)
+		<< "the first LOAD does not map the note from the file's start:\n" << elf;
+	// the program headers in order, then which sections each segment holds
+	std::vector<std::string> types;
+	const std::regex header("^ +([A-Z_]+) +0x"), holds("^ +([0-9]+) +(.*)$");
+	std::istringstream lines(elf.substr(elf.find("Program Headers:")));
+	bool mapping = false, pointed = false;
+	for (std::string line; std::getline(lines, line);) {
+		if (line.find("Section to Segment mapping") != std::string::npos)
+			mapping = true;
+		else if (!mapping && std::regex_search(line, m, header))
+			types.push_back(m[1]);
+		else if (mapping && std::regex_search(line, m, holds) &&
+			 std::stoul(m[1]) < types.size() && types[std::stoul(m[1])] == "NOTE" &&
+			 (m[2].str() + " ").find(".note.package ") != std::string::npos)
+			pointed = true;
+	}
+	EXPECT_TRUE(pointed) << "no NOTE segment holds the note:\n" << elf;
+}
+
 // Each DLL the image imports, with the functions it asks of it.
 std::map<std::string, std::set<std::string>> imports(const std::string &dump)
 {

@@ -6,7 +6,8 @@
 # unprivileged numeric user, with the project's version, license and source, dated by
 # the sources, on the index, its manifest and its labels alike; its one layer holds
 # greet and the two licenses, with fixed modes, owned by root and of the sources' time,
-# its greet is that target's, byte for byte, of that platform by its ELF header, its
+# its greet is that target's, byte for byte, of that platform by its ELF header and with
+# the generic package note of this version (GREET_NOTES empty: the build gives none), its
 # LICENSE.musl the notice of the musl of its architecture (tests/musl.sh), and
 # greets under that target's runner. The archive is the layout, sorted, of the same
 # owner, modes and time. Where this kernel runs a target, the image is loaded into a
@@ -220,6 +221,12 @@ for image; do
 	if command -v readelf >/dev/null; then
 		[ "$(oci_platform "$dir/root/usr/bin/greet")" = "$platform" ] ||
 			fail "$target: its image's greet is for $(oci_platform "$dir/root/usr/bin/greet"), not $platform"
+		# the generic package note of this version, as the .tar.gz's
+		note=$(elf_note "$dir/root/usr/bin/greet") || note="none"
+		case ${GREET_NOTES:+$note} in
+		"" | "{\"type\":\"generic\",\"name\":\"greet\",\"version\":\"$version\",\"architecture\":"*) ;;
+		*) fail "$target: its image's greet's package note is $note, not the generic one of $version" ;;
+		esac
 	else
 		skip "readelf (binutils) is not installed: no image's greet is checked against its platform"
 	fi

@@ -6,7 +6,10 @@
 # that musl-dev), holds a program of its Architecture (checked against Debian's own
 # description of that architecture), passes lintian, and installs, runs under its runner
 # and removes cleanly with dpkg (in a scratch root, so the machine is not touched); each
-# .zip is what a Windows user needs. Each .rpm holds a program of its architecture (by
+# .zip is what a Windows user needs. Each Linux package's program carries the package
+# note of its type, this version and its architecture as the package names it, and the
+# .deb's and the .rpm's differ from the .tar.gz's in their notes alone (GREET_NOTES
+# empty: the build gives none, and they are the .tar.gz's). Each .rpm holds a program of its architecture (by
 # RPM's own description of it), passes rpmlint, and installs, runs and removes cleanly
 # with rpm in a scratch root. Each package's SBOM (PACKAGE.cdx.json) validates against
 # CycloneDX 1.5's schema and names greet, the checksum of the program in the package
@@ -64,10 +67,36 @@ program_is() { # PACKAGE PROGRAM ARCH
 	fi
 }
 
+# The program in a package says which build it is: its package note, of this version, of
+# the package's type and with its architecture as the package names it. Where the build
+# gives no notes (GREET_NOTES empty), nothing is read.
+note_is() { # PACKAGE PROGRAM TYPE ARCH
+	[ -n "${GREET_NOTES:-}" ] || return 0
+	if ! command -v readelf >/dev/null; then
+		skip "readelf (binutils) is not installed: no program's package note is read"
+		return
+	fi
+	want="{\"type\":\"$3\",\"name\":\"greet\",\"version\":\"$version\",\"architecture\":\"$4\"}"
+	got=$(elf_note "$2") || fail "$1: its greet has no package note: $(readelf -n "$2" 2>&1)"
+	[ "$got" = "$want" ] || fail "$1: its greet's package note is $got, not $want"
+}
+# A .deb's or .rpm's program is the .tar.gz's of its architecture, in all but its notes.
+same_program() { # PACKAGE PROGRAM TGZ-PROGRAM
+	if [ -z "${GREET_NOTES:-}" ]; then
+		cmp -s "$2" "$3" || fail "$1: its greet is not the .tar.gz's"
+	elif ! command -v readelf >/dev/null; then
+		skip "readelf (binutils) is not installed: no program is compared with the .tar.gz's"
+	else
+		where=$(elf_differ_in_notes "$3" "$2") || fail "$1: its greet is not the .tar.gz's but for the notes: $where"
+	fi
+}
+
 check_tgz() { # TGZ ARCH
 	top=$(basename "$1" .tar.gz)
 	tar -xzOf "$1" "$top/bin/greet" >"$work/greet"
 	program_is "$1" "$work/greet" "$2"
+	note_is "$1" "$work/greet" generic "${top#greet-"$version"-Linux-}"
+	cp "$work/greet" "$work/tgz-$2"
 	holds "$1" "$(tar -tvzf "$1" | sorted)" "$(sh "$here/installed.sh" t "$top")"
 	musl_of "$2"
 	tar -xzOf "$1" "$top/share/doc/greet/LICENSE.musl" | cmp -s - "$musl_notice" ||
@@ -160,6 +189,8 @@ check_deb() { # DEB RUNNER
 	[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: a static program depends on nothing: $(dpkg-deb -f "$deb" Depends)"
 	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/greet >"$work/greet"
 	program_is "$deb" "$work/greet" "$arch"
+	note_is "$deb" "$work/greet" deb "$arch"
+	same_program "$deb" "$work/greet" "$work/tgz-$arch"
 	musl_of "$arch"
 	built_using=$(dpkg-query --admindir="$musl_admindir" -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
 	[ "$(dpkg-deb -f "$deb" Built-Using)" = "$built_using" ] ||
@@ -209,6 +240,8 @@ check_rpm() { # RPM ARCH RUNNER
 	else
 		skip "readelf (binutils) is not installed: no program is checked against its architecture"
 	fi
+	note_is "$rpm" "$work/greet" rpm "$(q '%{ARCH}')"
+	same_program "$rpm" "$work/greet" "$work/tgz-$2"
 	holds "$rpm" "$(rpm -qplv "$rpm" 2>/dev/null | awk '{ print $1, substr($NF, 2) }' | LC_ALL=C sort -k2)" \
 		"$(sh "$here/installed.sh" r usr)"
 	check_sbom "$rpm" usr/bin/greet "$work/greet" "$(musl_linked usr/bin/greet "$2")"

@@ -4,7 +4,8 @@
 # clone of the tree as it stands (snapshot.sh): CMake's package and install targets
 # build what they pack on a fresh build; an edit to the program, the man page, LICENSE,
 # the READMEs or project()'s version and description, with NEWS's entry of that version
-# (the .deb's and the .rpm's changelogs, the release notes), reaches every package, the
+# (the .deb's and the .rpm's changelogs, the release notes, the package notes of the
+# programs), reaches every package, the
 # container image, every version field of greet.exe and the manifests of Windows'
 # package managers at the next build, with no configure by hand; a new release address
 # reaches the manifests and the image, and one that is not a folder's is refused;
@@ -132,11 +133,28 @@ else
 	[ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "edits the description" ] ||
 		fail "$deb: the old description: $(dpkg-deb -f "$deb" Description | head -n 1)"
 	mkdir deb && dpkg-deb -x "$deb" deb
-	cmp -s deb/usr/bin/greet "$top/bin/greet" || fail "the .deb has the old program"
+	[ "$(first_line deb/usr/bin/greet)" = "Edited......" ] || fail "the .deb has the old program"
 	grep -q "^ Edited LICENSE.$" deb/usr/share/doc/greet/copyright || fail "the .deb's copyright has the old LICENSE"
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
 fi
 news_reached "- Edited NEWS: the changes of 2.3.4."
+# every package note says 2.3.4: the .tar.gz's generic one and the .deb's
+if ! command -v readelf >/dev/null; then
+	skip "readelf (binutils) is not installed: no package note is read"
+elif [ ! -f "$out/greet.note" ]; then
+	skip "this linker writes no package note (GNU ld 2.39 on): none is read"
+else
+	. "$here/headers.sh"
+	note=$(elf_note "$top/bin/greet") || note=none
+	case $note in '{"type":"generic","name":"greet","version":"2.3.4","architecture":'*) ;;
+	*) fail "the .tar.gz's greet's package note is not of 2.3.4: $note" ;;
+	esac
+	if [ -d deb ]; then
+		note=$(elf_note deb/usr/bin/greet) || note=none
+		[ "$note" = '{"type":"deb","name":"greet","version":"2.3.4","architecture":"'"$deb_arch"'"}' ] ||
+			fail "the .deb's greet's package note is not of 2.3.4: $note"
+	fi
+fi
 # the container image: of the new version and description, and this machine's image
 # holds the edited program
 oci=$p/greet-2.3.4-oci.tar
