@@ -4,7 +4,8 @@
 # giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by
 # their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
-# takes and the other targets' do not; from a source folder and a build folder outside
+# takes and the other targets' do not; with a distribution's own package note in LDFLAGS
+# (dh-package-notes), which this machine's greet then carries; from a source folder and a build folder outside
 # it whose paths hold a space and shell metacharacters, where CMake's package target
 # packs the same .tar.gz and the runners' scripts run their programs; from the source
 # archive, which holds the files the project tracks and their date, unpacked where there
@@ -109,6 +110,32 @@ if command -v dpkg-buildflags >/dev/null; then
 	echo "dpkg-buildflags' flags and the build type None: the default build's packages but this machine's: $(echo $differ)"
 else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
+fi
+
+# As Debian builds a package whose programs carry its package note: debian/rules includes
+# dh-package-notes' package-notes.mk, which exports the note's facts and adds its specs
+# file to LDFLAGS. greet then carries Debian's note, and none of its own, which would
+# replace it.
+specs=/usr/share/debhelper/dh_package_notes/debian-package-notes.specs
+if [ ! -f "$specs" ]; then
+	skip "dh-package-notes is not installed: no distribution's own package note is tried"
+elif ! command -v readelf >/dev/null; then
+	skip "readelf (binutils) is not installed: no distribution's own package note is read"
+else
+	(
+		export LDFLAGS="-specs=$specs" DEB_VENDOR=Debian DEB_SOURCE_PACKAGE_NAME=greet \
+			DEB_SOURCE_PACKAGE_VERSION="$version-1" DEB_HOST_ARCH="$(dpkg --print-architecture)" \
+			DEBUGINFOD_URLS=https://debuginfod.debian.net
+		quiet "$cmake" -S "$s" -B "$s/build-noted" -DBUILD_TESTING=OFF &&
+			quiet "$cmake" --build "$s/build-noted" --target greet
+	) || fail "the build with dh-package-notes' specs file in LDFLAGS failed"
+	. "$here/headers.sh"
+	note=$(elf_note "$s/build-noted/greet") || note=none
+	case $note in
+	'{"type":"deb","os":"Debian","name":"greet","version":"'"$version"'-1",'*) ;;
+	*) fail "with dh-package-notes' specs file in LDFLAGS, greet's package note is not Debian's: $note" ;;
+	esac
+	echo "dh-package-notes' specs file in LDFLAGS: greet carries Debian's package note"
 fi
 
 build_found "$odd/src" "$odd/build" -G "Unix Makefiles" || fail "the build in $odd failed"
