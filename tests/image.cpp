@@ -80,22 +80,29 @@ TEST_F(Image, LinuxProgramSaysWhichBuildItIs)
 	const std::string notes = output_of({GREET_READELF, "-n", exe});
 	std::smatch m;
 	ASSERT_TRUE(std::regex_search(notes, m,
-		std::regex("\n +FDO +0x[0-9a-f]+\\s+FDO_PACKAGING_METADATA\n"
-			   " +Packaging Metadata: (.*[^ ]) *\n")))
-		<< "no package note:\n" << notes;
-	EXPECT_EQ(m[1], "{\"type\":\"generic\",\"name\":\"greet\",\"version\":\"" GREET_VERSION
-			"\",\"architecture\":\"" + linux_processor() + "\"}");
+				      std::regex("\n +FDO +0x[0-9a-f]+\\s+FDO_PACKAGING_METADATA\n"
+						 " +Packaging Metadata: (.*[^ ]) *\n")))
+		<< "no package note:\n"
+		<< notes;
+	const std::string generic =
+		"{\"type\":\"generic\",\"name\":\"greet\",\"version\":\"" GREET_VERSION
+		"\",\"architecture\":\"" +
+		linux_processor() + "\"}";
+	EXPECT_EQ(m[1], generic);
 
 	const std::string elf = output_of({GREET_READELF, "-lSW", exe});
-	ASSERT_TRUE(std::regex_search(elf, m,
+	ASSERT_TRUE(std::regex_search(
+		elf, m,
 		std::regex("\\] \\.note\\.package +NOTE +[0-9a-f]+ ([0-9a-f]+) ([0-9a-f]+) ")))
 		<< elf;
 	const unsigned long end = std::stoul(m[1], nullptr, 16) + std::stoul(m[2], nullptr, 16);
 	EXPECT_LE(end, 4096u) << "the note ends past the first page:\n" << elf;
-	ASSERT_TRUE(std::regex_search(elf, m, std::regex("\n +LOAD +0x([0-9a-f]+) (?:\\S+ ){2}0x([0-9a-f]+) ")))
+	ASSERT_TRUE(std::regex_search(
+		elf, m, std::regex("\n +LOAD +0x([0-9a-f]+) (?:\\S+ ){2}0x([0-9a-f]+) ")))
 		<< elf;
 	EXPECT_TRUE(std::stoul(m[1], nullptr, 16) == 0 && std::stoul(m[2], nullptr, 16) >= end)
-		<< "the first LOAD does not map the note from the file's start:\n" << elf;
+		<< "the first LOAD does not map the note from the file's start:\n"
+		<< elf;
 	// the program headers in order, then which sections each segment holds
 	std::vector<std::string> types;
 	const std::regex header("^ +([A-Z_]+) +0x"), holds("^ +([0-9]+) +(.*)$");
