@@ -6,8 +6,9 @@
 # names no package manager: its type is "generic", its architecture the processor that
 # names the .tar.gz. Where packages are made of the build, deb/greet and rpm/greet, which
 # the .deb and the .rpm hold, are greet's own object linked again with the note of a .deb
-# and of an .rpm, each architecture as that format names it. Each note is padded with spaces to one length, so that the three
-# differ in the note's text and in the build ID (a hash of the file) alone.
+# and of an .rpm, each architecture as that format names it. Each note is padded with
+# spaces to one length, so that the three differ in the note's text and in the build ID
+# (a hash of the file) alone.
 option(GREET_PACKAGE_NOTE "Give every Linux greet the ELF package note of its build" ON)
 if(NOT CMAKE_CROSSCOMPILING) # this machine's row; a sub-build is handed its own
   set(GREET_PROCESSOR ${GREET_linux_PROCESSOR})

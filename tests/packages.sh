@@ -9,7 +9,7 @@
 # .zip is what a Windows user needs. Each Linux package's program carries the package
 # note of its type, this version and its architecture as the package names it, and the
 # .deb's and the .rpm's differ from the .tar.gz's in their notes alone (GREET_NOTES
-# empty: the build gives none, and they are the .tar.gz's). Each .rpm holds a program of its architecture (by
+# empty: this machine's build gives none of its own, and none is read). Each .rpm holds a program of its architecture (by
 # RPM's own description of it), passes rpmlint, and installs, runs and removes cleanly
 # with rpm in a scratch root. Each package's SBOM (PACKAGE.cdx.json) validates against
 # CycloneDX 1.5's schema and names greet, the checksum of the program in the package
@@ -82,9 +82,7 @@ note_is() { # PACKAGE PROGRAM TYPE ARCH
 }
 # A .deb's or .rpm's program is the .tar.gz's of its architecture, in all but its notes.
 same_program() { # PACKAGE PROGRAM TGZ-PROGRAM
-	if [ -z "${GREET_NOTES:-}" ]; then
-		cmp -s "$2" "$3" || fail "$1: its greet is not the .tar.gz's"
-	elif ! command -v readelf >/dev/null; then
+	if ! command -v readelf >/dev/null; then
 		skip "readelf (binutils) is not installed: no program is compared with the .tar.gz's"
 	else
 		where=$(elf_differ_in_notes "$3" "$2") || fail "$1: its greet is not the .tar.gz's but for the notes: $where"
