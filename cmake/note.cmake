@@ -57,7 +57,8 @@ foreach(format ${formats})
   endif()
 endforeach()
 # The linker reads the note from a file of its arguments: the note's quotes and commas
-# would not pass the compiler's -Wl, unchanged.
+# would not pass the compiler's -Wl, unchanged, nor would a comma in the file's path,
+# which -Xlinker passes as one word.
 function(greet_note target type)
   set(note "${note_${type}}")
   string(LENGTH "${note}" length)
@@ -65,7 +66,7 @@ function(greet_note target type)
   string(REPEAT " " ${pad} pad)
   set(file "${PROJECT_BINARY_DIR}/${target}.note")
   file(CONFIGURE OUTPUT "${file}" CONTENT "--package-metadata='${note}${pad}'\n")
-  target_link_options(${target} PRIVATE "-Wl,@${file}")
+  target_link_options(${target} PRIVATE "SHELL:-Xlinker \"@${file}\"")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${file}")
 endfunction()
 greet_note(greet generic)

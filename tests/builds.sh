@@ -6,7 +6,7 @@
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
 # takes and the other targets' do not; with a distribution's own package note in LDFLAGS
 # (dh-package-notes), which this machine's greet then carries; from a source folder and a build folder outside
-# it whose paths hold a space and shell metacharacters, where CMake's package target
+# it whose paths hold a space, shell metacharacters and a comma, where CMake's package target
 # packs the same .tar.gz and the runners' scripts run their programs; from the source
 # archive, which holds the files the project tracks and their date, unpacked where there
 # is no git and built twice, a second apart, in two such folders; both built with a PATH
@@ -22,7 +22,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 snapshot "$1" "$work/git" || exit $?
 s=$work/git
 version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$s/CMakeLists.txt")
-odd="$work/x y&z'q" # a folder whose path sh and make would split or run, unquoted
+odd="$work/x y&z'q,c" # a folder whose path sh and make would split or run, unquoted, and -Wl, split
 mkdir "$odd"
 cp -R "$s" "$odd/src"
 
