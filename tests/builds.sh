@@ -5,9 +5,9 @@
 # their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
 # takes and the other targets' do not; with a distribution's own package note in LDFLAGS
-# (dh-package-notes), which this machine's greet then carries; from a source folder and a build folder outside
-# it whose paths hold a space, shell metacharacters and a comma, where CMake's package target
-# packs the same .tar.gz and the runners' scripts run their programs; from the source
+# (dh-package-notes), which this machine's greet then carries; from a source folder and
+# a build folder outside it whose paths hold a space, shell metacharacters and a comma,
+# where CMake's package target packs the same .tar.gz and the runners' scripts run their programs; from the source
 # archive, which holds the files the project tracks and their date, unpacked where there
 # is no git and built twice, a second apart, in two such folders; both built with a PATH
 # that has none of the tools configure found; and with one job and with many on two
