@@ -7,11 +7,12 @@
 # takes and the other targets' do not; with a distribution's own package note in LDFLAGS
 # (dh-package-notes), which this machine's greet then carries; from a source folder and
 # a build folder outside it whose paths hold a space, shell metacharacters and a comma,
-# where CMake's package target packs the same .tar.gz and the runners' scripts run their programs; from the source
-# archive, which holds the files the project tracks and their date, unpacked where there
-# is no git and built twice, a second apart, in two such folders; both built with a PATH
-# that has none of the tools configure found; and with one job and with many on two
-# cores. And packing builds nothing: no build runs inside the build.
+# where CMake's package target packs the same .tar.gz and the runners' scripts run their
+# programs; from the source archive, which holds the files the project tracks and their
+# date, unpacked where there is no git and built twice, a second apart, in two such
+# folders; both built with a PATH that has none of the tools configure found; and with
+# one job and with many on two cores. And packing builds nothing: no build runs inside
+# the build.
 # usage: builds.sh SOURCE-DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
