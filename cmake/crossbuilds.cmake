@@ -81,9 +81,11 @@ foreach(name ${GREET_TARGETS})
   find_program(GREET_${triple}_CXX ${cxx_name})
   set(cxx ${GREET_${triple}_CXX})
   set(args -DGREET_SYSTEM=${GREET_${name}_SYSTEM} -DGREET_PROCESSOR=${GREET_${name}_PROCESSOR}
-    -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx} -DGREET_ARCHIVE=${GREET_${name}_ARCHIVE}
-    -DGREET_DEB=${GREET_${name}_DEB} -DGREET_RPM=${GREET_${name}_RPM}
-    -DGREET_PACKAGE_NOTE=${GREET_PACKAGE_NOTE})
+    -DGREET_TRIPLE=${triple} -DGREET_CXX=${cxx} -DGREET_ARCHIVE=${GREET_${name}_ARCHIVE})
+  if(GREET_${name}_SYSTEM STREQUAL Linux) # the names its packages' notes give it
+    list(APPEND args -DGREET_DEB=${GREET_${name}_DEB} -DGREET_RPM=${GREET_${name}_RPM}
+      -DGREET_PACKAGE_NOTE=${GREET_PACKAGE_NOTE})
+  endif()
   if(NOT EXISTS "${cxx}")
     if(cxx) # one given by hand, which is not there
       set(cxx_name "${cxx} (GREET_${triple}_CXX)")
@@ -159,14 +161,15 @@ foreach(name ${GREET_TARGETS})
   endif()
   # The flags of this machine's build (CXXFLAGS and LDFLAGS, as a distribution's build
   # exports them) are for its compiler and C library alone: another target's build
-  # starts with none.
+  # starts with none, for its programs and its libraries (the tests' DLL) alike.
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${dir}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/cross.cmake ${args}
                -DCMAKE_BUILD_TYPE=${cross_type} -DBUILD_TESTING=${BUILD_TESTING}
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-               -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS=
+               -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS=
+               -DCMAKE_MODULE_LINKER_FLAGS=
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${made}
     INSTALL_COMMAND "")

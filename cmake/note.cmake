@@ -7,8 +7,8 @@
 # names the .tar.gz. Where packages are made of the build, deb/greet and rpm/greet, which
 # the .deb and the .rpm hold, are greet's own object linked again with the note of a .deb
 # and of an .rpm, each architecture as that format names it. Each note is padded with
-# spaces to one length, so that the three differ in the note's text and in the build ID
-# (a hash of the file) alone.
+# spaces to one length, so that the three differ in the note's text alone (the linker's
+# build ID leaves the note out, and is one for all three).
 option(GREET_PACKAGE_NOTE "Give every Linux greet the ELF package note of its build" ON)
 if(NOT CMAKE_CROSSCOMPILING) # this machine's row; a sub-build is handed its own
   set(GREET_PROCESSOR ${GREET_linux_PROCESSOR})
@@ -30,19 +30,31 @@ if(greet_libc STREQUAL musl) # what packages are made of
   endforeach()
 endif()
 
-set(GREET_NOTED "") # whether it is given them, for the checks
+# Whether it is given them, and why not where it cannot be, for the checks.
+set(GREET_NOTED "")
+set(GREET_NO_NOTE "")
 include(CheckLinkerFlag)
 check_linker_flag(CXX "LINKER:--package-metadata={}" GREET_LINKER_WRITES_NOTES)
 if(NOT GREET_PACKAGE_NOTE)
-  return()
 elseif(CMAKE_EXE_LINKER_FLAGS MATCHES "package-metadata|package-note")
   # A distribution's build that notes its packages itself (dh-package-notes, Fedora's
   # redhat-package-notes) gives greet its own note, which this one would replace.
   message(STATUS "the linker flags give greet a package note: greet gets no other")
-  return()
 elseif(NOT GREET_LINKER_WRITES_NOTES)
-  message(STATUS "the linker cannot write a package note (--package-metadata, GNU ld 2.39 "
-    "on): greet has none")
+  string(CONCAT GREET_NO_NOTE "the linker cannot write a package note "
+    "(--package-metadata, GNU ld 2.39 on): greet has none")
+  if(GREET_EVERY_TARGET)
+    message(FATAL_ERROR "${GREET_NO_NOTE}")
+  endif()
+  message(STATUS "${GREET_NO_NOTE}")
+else()
+  set(GREET_NOTED yes)
+endif()
+if(NOT GREET_NOTED)
+  file(GLOB notes "${PROJECT_BINARY_DIR}/*.note") # of other settings
+  if(notes)
+    file(REMOVE ${notes})
+  endif()
   return()
 endif()
 set(width 0)
@@ -75,4 +87,3 @@ foreach(format deb rpm)
     greet_note(greet-${format} ${format})
   endif()
 endforeach()
-set(GREET_NOTED yes)

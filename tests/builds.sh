@@ -85,7 +85,9 @@ fi
 if command -v dpkg-buildflags >/dev/null; then
 	(
 		eval "$(dpkg-buildflags --export=sh)"
-		build "$s" "$s/build-flags" -G "Unix Makefiles" || fail "the build with dpkg-buildflags' flags failed"
+		# with the tests, as a distribution's build has them: they build libraries too
+		build "$s" "$s/build-flags" -G "Unix Makefiles" -DBUILD_TESTING=ON ||
+			fail "the build with dpkg-buildflags' flags failed"
 		grep -qxF "CMAKE_CXX_FLAGS:STRING=$CXXFLAGS" "$s/build-flags/CMakeCache.txt" ||
 			fail "this machine's build did not take CXXFLAGS: $(grep '^CMAKE_CXX_FLAGS:' "$s/build-flags/CMakeCache.txt")"
 	) || exit 1

@@ -109,17 +109,16 @@ elf_note() {
 	echo "$elf_notes" | grep -q '^ *FDO  *0x[0-9a-f]*[[:space:]]*FDO_PACKAGING_METADATA$' || return 1
 	echo "$elf_notes" | sed -n 's/^ *Packaging Metadata: \(.*[^ ]\) *$/\1/p'
 }
-# elf_differ_in_notes A B: two programs of one size that differ in their notes' bytes
-# alone (the package note, and the build ID, a hash of the file); says where else.
-elf_differ_in_notes() {
+# elf_differ_in_note A B: two programs of one size that differ in the text of their
+# package notes alone; says where else.
+elf_differ_in_note() {
 	[ "$(wc -c <"$1")" = "$(wc -c <"$2")" ] || { echo "sizes $(wc -c <"$1") and $(wc -c <"$2")"; return 1; }
-	elf_ranges=""
-	for elf_range in $(readelf -SW "$1" | sed -n 's/^ *\[ *[0-9]*\] //p' | awk '$2 == "NOTE" { print $4 ":" $5 }'); do
-		elf_ranges="$elf_ranges $(printf '%d:%d' "0x${elf_range%:*}" "0x${elf_range#*:}")"
-	done
-	cmp -l "$1" "$2" | awk -v notes="$elf_ranges" '
-		BEGIN { n = split(notes, range, " ") }
-		{ for (i = 1; i <= n; i++) { split(range[i], r, ":"); if ($1 > r[1] && $1 <= r[1] + r[2]) next }
-		  printf "byte %d differs outside the notes (offset:size%s)\n", $1 - 1, notes; bad = 1; exit }
+	elf_range=$(readelf -SW "$1" | sed -n 's/^ *\[ *[0-9]*\] //p' | awk '$1 == ".note.package" { print $4 ":" $5 }')
+	[ -n "$elf_range" ] || elf_range=0:0
+	elf_range=$(printf '%d:%d' "0x${elf_range%:*}" "0x${elf_range#*:}")
+	cmp -l "$1" "$2" | awk -v note="$elf_range" '
+		BEGIN { split(note, r, ":") }
+		$1 > r[1] && $1 <= r[1] + r[2] { next }
+		{ printf "byte %d differs, outside the package note (offset:size %s)\n", $1 - 1, note; bad = 1; exit }
 		END { exit bad }'
 }

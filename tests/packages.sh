@@ -8,9 +8,9 @@
 # and removes cleanly with dpkg (in a scratch root, so the machine is not touched); each
 # .zip is what a Windows user needs. Each Linux package's program carries the package
 # note of its type, this version and its architecture as the package names it, and the
-# .deb's and the .rpm's differ from the .tar.gz's in their notes alone (GREET_NOTES
-# empty: this machine's build gives none of its own, and none is read). Each .rpm holds a program of its architecture (by
-# RPM's own description of it), passes rpmlint, and installs, runs and removes cleanly
+# .deb's and the .rpm's differ from the .tar.gz's in the note's text alone (GREET_NOTES
+# empty: this machine's build gives none of its own, and none is read). Each .rpm holds
+# a program of its architecture (by RPM's own description of it), passes rpmlint, and installs, runs and removes cleanly
 # with rpm in a scratch root. Each package's SBOM (PACKAGE.cdx.json) validates against
 # CycloneDX 1.5's schema and names greet, the checksum of the program in the package
 # and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
@@ -80,12 +80,13 @@ note_is() { # PACKAGE PROGRAM TYPE ARCH
 	got=$(elf_note "$2") || fail "$1: its greet has no package note: $(readelf -n "$2" 2>&1)"
 	[ "$got" = "$want" ] || fail "$1: its greet's package note is $got, not $want"
 }
-# A .deb's or .rpm's program is the .tar.gz's of its architecture, in all but its notes.
+# A .deb's or .rpm's program is the .tar.gz's of its architecture, in all but the text of
+# its package note.
 same_program() { # PACKAGE PROGRAM TGZ-PROGRAM
 	if ! command -v readelf >/dev/null; then
 		skip "readelf (binutils) is not installed: no program is compared with the .tar.gz's"
 	else
-		where=$(elf_differ_in_notes "$3" "$2") || fail "$1: its greet is not the .tar.gz's but for the notes: $where"
+		where=$(elf_differ_in_note "$3" "$2") || fail "$1: its greet is not the .tar.gz's but for its note: $where"
 	fi
 }
 
@@ -342,6 +343,8 @@ else
 fi
 if [ -z "$rpms" ]; then
 	skip "rpmbuild (rpm) is not installed: no .rpm was made"
+elif ! command -v readelf >/dev/null; then
+	skip "readelf (binutils) is not installed, which rpmlint runs: rpmlint is not run"
 elif command -v rpmlint >/dev/null; then
 	complaints=$(rpmlint -c "$here/../cmake/rpmlint.toml" $rpms 2>&1 | grep -E '^[^ ]+: [EW]: ' || true)
 	[ -z "$complaints" ] || fail "rpmlint: $complaints"

@@ -71,9 +71,17 @@ sed -i 's/DESCRIPTION "[^"]*"/DESCRIPTION "Edits the description"/' "$s/CMakeLis
 grep -q "VERSION 2.3.4" "$s/CMakeLists.txt" || fail "project() not edited"
 # and NEWS's entry of the new version, on top of the old ones, dated today: rpmlint
 # takes a later day for an error, and each entry is of a later day than the one below
-# it, so the newest of the old ones is moved to yesterday if it is of today
+# it, so each old one not before the one above it is moved to the day before that
 day=$(date -u +%F)
-sed -i "0,/^\([0-9][0-9.]*\) ($day)\$/s//\1 ($(date -u -d "$day -1 day" +%F))/" "$s/NEWS"
+above=$day
+grep -n '^[0-9][0-9.]* ([0-9-]*)$' "$s/NEWS" | while IFS=: read -r line heading; do
+	dated=${heading##*(} dated=${dated%)}
+	if [ ! "$dated" \< "$above" ]; then
+		dated=$(date -u -d "$above -1 day" +%F)
+		sed -i "${line}s/([0-9-]*)\$/($dated)/" "$s/NEWS"
+	fi
+	above=$dated
+done
 sed -i "0,/^[0-9][0-9.]* (/s//2.3.4 ($day)\n- Edited NEWS: the changes of 2.3.4.\n\n&/" "$s/NEWS"
 grep -q "^2.3.4 ($day)$" "$s/NEWS" || fail "NEWS not edited"
 # the day's names, as date gives them, for the formats of Debian and RPM
