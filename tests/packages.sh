@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Ensures the packages that the build made hold what they should for every target,
-# each path once and with fixed modes, and credit the C library that the static greet
+# Ensures the packages that the build made hold what they should for every target, each
+# path once and with fixed modes, and credit the C library that the static greet
 # carries. Each .deb declares it (Built-Using, checked against Debian's own record of
 # that musl-dev), holds a program of its Architecture (checked against Debian's own
 # description of that architecture), passes lintian, and installs, runs under its runner
@@ -10,10 +10,11 @@
 # note of its type, this version and its architecture as the package names it, and the
 # .deb's and the .rpm's differ from the .tar.gz's in the note's text alone (GREET_NOTES
 # empty: this machine's build gives none of its own, and none is read). Each .rpm holds
-# a program of its architecture (by RPM's own description of it), passes rpmlint, and installs, runs and removes cleanly
-# with rpm in a scratch root. Each package's SBOM (PACKAGE.cdx.json) validates against
-# CycloneDX 1.5's schema and names greet, the checksum of the program in the package
-# and what is linked into it, musl of its Debian version; SHA256SUMS covers them all.
+# a program of its architecture (by RPM's own description of it), passes rpmlint, and
+# installs, runs and removes cleanly with rpm in a scratch root. Each package's SBOM
+# (PACKAGE.cdx.json) validates against CycloneDX 1.5's schema and names greet, the
+# checksum of the program in the package and what is linked into it, musl of its Debian
+# version; SHA256SUMS covers them all.
 # The musl of an architecture is this machine's musl-dev, or one of another release,
 # unpacked with its dpkg record in a ROOT given with --musl (tests/musl.sh): its
 # packages are checked against that record and that musl's notice.

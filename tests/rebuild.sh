@@ -4,20 +4,19 @@
 # clone of the tree as it stands (snapshot.sh): CMake's package and install targets
 # build what they pack on a fresh build; an edit to the program, the man page, LICENSE,
 # the READMEs or project()'s version and description, with NEWS's entry of that version
-# (the .deb's and the .rpm's changelogs, the release notes, the package notes of the
-# programs), reaches every package, the
-# container image, every version field of greet.exe and the manifests of Windows'
-# package managers at the next build, with no configure by hand; a new release address
-# reaches the manifests and the image, and one that is not a folder's is refused;
-# package_source packs the sources alone; the realtime test is outside a plain ctest
-# run; a compiler outside PATH builds; a build that must make every target fails where
-# one cannot be made; GREET_WINDOWS=OFF packs and registers nothing of Windows, and says
-# nothing of it; GREET_BUILD_TARGETS builds the targets it names alone, and refuses a
-# name that is no target's; a C library other than musl makes no package at all, and
-# says why, while its install carries that library's license notice; a sanitizer build
-# on another C library than the shared glibc is refused at configure; and a GREET_LIBC
-# set by hand stays set when musl is installed later. What cannot be tried here is
-# named, and the check is then skipped.
+# (the .deb's and the .rpm's changelogs, the release notes, the .tar.gz's and the .deb's
+# package notes), reaches every package, the container image, every version field of
+# greet.exe and the manifests of Windows' package managers at the next build, with no
+# configure by hand; a new release address reaches the manifests and the image, and one
+# that is not a folder's is refused; package_source packs the sources alone; the
+# realtime test is outside a plain ctest run; a compiler outside PATH builds; a build
+# that must make every target fails where one cannot be made; GREET_WINDOWS=OFF packs
+# and registers nothing of Windows, and says nothing of it; GREET_BUILD_TARGETS builds
+# the targets it names alone, and refuses a name that is no target's; a C library other
+# than musl makes no package at all, and says why, while its install carries that
+# library's license notice; a sanitizer build on another C library than the shared glibc
+# is refused at configure; and a GREET_LIBC set by hand stays set when musl is installed
+# later. What cannot be tried here is named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR ARCHIVE DEB [TARGET=ARCHIVE...]: this machine's row's
 # ARCHIVE and Debian architecture, then each Windows row's name and ARCHIVE, as the
 # table gives them
