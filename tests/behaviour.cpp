@@ -169,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Offsets, LinuxTimeNamespace,
 			 [](const auto &i) { return std::string(i.param.name); });
 
 // Stopped and continued in the middle of a pause, the pause neither starts over
-// nor ends early: the time it was stopped counts as paused.
+// nor ends early: the time it was stopped counts as paused. A pause that ended at the
+// continue would end half a pause after the first line, one that started over a pause
+// and a half after it: the bounds lie halfway between each and the pause, wider than
+// kJitter, since the first line is timed when this reader wakes for it, which a loaded
+// machine of two cores was seen to delay by 35 ms.
 TEST_F(Linux, StopAndContinueInAPauseKeepsItsEnd)
 {
 	Pipe out;
@@ -183,7 +187,7 @@ TEST_F(Linux, StopAndContinueInAPauseKeepsItsEnd)
 	c.signal(SIGCONT);
 	Timed second = next_line(out.r, kPause + 2s);
 	EXPECT_EQ(second.bytes, kLine);
-	EXPECT_GE(second.at - first.at, kPause - kJitter) << "the pause ended early";
+	EXPECT_GE(second.at - first.at, kPause - kPause / 4) << "the pause ended early";
 	EXPECT_LT(second.at - first.at, kPause + kPause / 4) << "the pause started over";
 }
 
