@@ -1,28 +1,43 @@
 # SPDX-License-Identifier: MIT
 # Each row of the table of targets but this machine's is a sub-build of the same source
-# in build/NAME, made where its compiler and C library are installed. For each row this
+# in build/NAME, made when GREET_BUILD_TARGETS asks for it and every package of its
+# NEEDS is installed: a plain build builds this machine's greet alone, and says what each
+# other target would need. For each row asked for this
 # sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR and
 # GREET_<name>_MUSL_NOTICE, its C library and that library's notice), or
 # GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full path of its
 # runner (and GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN,
 # why there is none here.
-option(GREET_WINDOWS "Cross-build greet.exe where mingw-w64 is installed" ON)
+option(GREET_WINDOWS "With GREET_BUILD_TARGETS=all, take the Windows targets too" ON)
 set(GREET_BUILD_TARGETS "" CACHE STRING
-  "The targets of the table to build beside this machine's, as a list (empty: every one whose compiler is installed)")
-# A name that is no row's would build nothing, silently.
-foreach(name IN LISTS GREET_BUILD_TARGETS)
-  if(NOT name IN_LIST GREET_TARGETS OR GREET_${name}_RUNS)
-    set(rows "")
-    foreach(row IN LISTS GREET_TARGETS)
-      if(NOT GREET_${row}_RUNS AND NOT row STREQUAL linux)
-        list(APPEND rows ${row})
-      endif()
-    endforeach()
-    list(JOIN rows ", " rows)
-    message(FATAL_ERROR "GREET_BUILD_TARGETS names ${name}, which is not a target built here: "
-      "name some of ${rows}, or none for every one")
+  "The targets of the table to build beside this machine's greet, as a list, or all for every one that can be built here (empty: none)")
+set(rows "")
+foreach(row IN LISTS GREET_TARGETS)
+  if(NOT GREET_${row}_RUNS AND NOT row STREQUAL linux)
+    list(APPEND rows ${row})
   endif()
 endforeach()
+# A name that is no row's would build nothing, silently.
+foreach(name IN LISTS GREET_BUILD_TARGETS)
+  if(NOT name STREQUAL all AND (NOT name IN_LIST GREET_TARGETS OR GREET_${name}_RUNS))
+    list(JOIN rows ", " rows)
+    message(FATAL_ERROR "GREET_BUILD_TARGETS names ${name}, which is not a target built here: "
+      "name some of ${rows}, or all for every one that can be built here")
+  endif()
+endforeach()
+if("all" IN_LIST GREET_BUILD_TARGETS OR GREET_EVERY_TARGET)
+  set(asked "")
+  foreach(row IN LISTS rows)
+    if(GREET_WINDOWS OR NOT GREET_${row}_SYSTEM STREQUAL Windows)
+      list(APPEND asked ${row})
+    endif()
+  endforeach()
+  set(by_name OFF)
+else()
+  set(asked ${GREET_BUILD_TARGETS})
+  list(REMOVE_ITEM asked linux)
+  set(by_name ON)
+endif()
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
   "PEM certificate that signs every greet.exe with Authenticode (empty: unsigned)")
@@ -42,12 +57,44 @@ if(GREET_AUTHENTICODE_CERTIFICATE OR GREET_AUTHENTICODE_KEY)
 endif()
 include(ExternalProject)
 
-# What is missing of a row, and how to install it.
+# The packages of a row's NEEDS that dpkg does not have installed: one named without an
+# architecture is this machine's (or of all), since musl-dev:arm64 installed is not
+# musl-dev. Where there is no dpkg, the probes below decide alone.
+function(greet_uninstalled name out)
+  set(missing "")
+  if(GREET_DPKG_QUERY)
+    foreach(package IN LISTS GREET_${name}_NEEDS)
+      set(want "^installed (${GREET_linux_DEB}|all)$")
+      if(package MATCHES ":")
+        set(want "^installed ")
+      endif()
+      execute_process(COMMAND "${GREET_DPKG_QUERY}" -W "-f=\${db:Status-Status} \${Architecture}\\n"
+        ${package} OUTPUT_VARIABLE status ERROR_QUIET)
+      string(REPLACE "\n" ";" status "${status}")
+      set(found "")
+      foreach(line IN LISTS status)
+        if(line MATCHES "${want}")
+          set(found yes)
+        endif()
+      endforeach()
+      if(NOT found)
+        list(APPEND missing ${package})
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${missing}" PARENT_SCOPE)
+endfunction()
+
+# What is missing of a row that is asked for, and how to install it: a row asked for by
+# name must be built, one of all is skipped with its reason.
 function(greet_missing name what)
   list(JOIN GREET_${name}_NEEDS " " needs)
-  set(why "${what} is not installed (${name} needs ${needs})")
-  if(GREET_EVERY_TARGET)
-    message(FATAL_ERROR "${why}")
+  set(why "not installed: ${what} (${name} needs ${needs})")
+  if(NOT name IN_LIST asked AND NOT GREET_${name}_RUNS)
+    set(others ${others} "  ${name}: cannot be built here, ${why}" PARENT_SCOPE)
+    return()
+  elseif(GREET_EVERY_TARGET OR by_name)
+    message(FATAL_ERROR "${name} cannot be built here: ${why}")
   endif()
   message(STATUS "${why}: its cases are skipped")
   set(GREET_${name}_MISSING "${why}" PARENT_SCOPE)
@@ -68,10 +115,13 @@ if(CMAKE_BUILD_TYPE MATCHES "^(Debug|Release|RelWithDebInfo|MinSizeRel)$")
 else()
   set(cross_type MinSizeRel)
 endif()
-foreach(name ${GREET_TARGETS})
+set(others "")
+foreach(name ${rows})
   set(triple ${GREET_${name}_TRIPLE})
-  if(NOT triple OR GREET_${name}_RUNS OR (GREET_${name}_SYSTEM STREQUAL Windows AND NOT GREET_WINDOWS)
-      OR (GREET_BUILD_TARGETS AND NOT name IN_LIST GREET_BUILD_TARGETS))
+  greet_uninstalled(${name} uninstalled)
+  list(JOIN uninstalled " " uninstalled)
+  if(uninstalled)
+    greet_missing(${name} "${uninstalled}")
     continue()
   endif()
   set(cxx_name ${GREET_${name}_CXX})
@@ -99,7 +149,7 @@ foreach(name ${GREET_TARGETS})
     greet_libc_root(${name} libc_root)
     greet_musl_dir(${cxx} "${libc_root}" libc_dir)
     if(NOT EXISTS "${libc_dir}/rcrt1.o" AND libc_root)
-      greet_missing(${name} "musl-dev:${GREET_${name}_DEB} of Debian ${GREET_${name}_LIBC_FROM}, which tests/all.sh fetches into ${libc_root} (as root, by tests/roots.sh),")
+      greet_missing(${name} "musl-dev:${GREET_${name}_DEB} of Debian ${GREET_${name}_LIBC_FROM}, which tests/all.sh fetches into ${libc_root} (as root, by tests/roots.sh)")
       continue()
     elseif(NOT EXISTS "${libc_dir}/rcrt1.o")
       greet_missing(${name} "musl of ${name} (${libc_dir})")
@@ -139,6 +189,10 @@ foreach(name ${GREET_TARGETS})
   if(BUILD_TESTING)
     list(APPEND args -DGREET_QUICK_PAUSE_MS=${GREET_QUICK_PAUSE_MS})
   endif()
+  if(NOT name IN_LIST asked)
+    list(APPEND others "  ${name}: can be built here")
+    continue()
+  endif()
   set(GREET_${name}_DIR ${PROJECT_BINARY_DIR}/${name})
   # A build folder keeps the compiler it was first configured with: given another one,
   # the sub-build starts anew.
@@ -175,6 +229,11 @@ foreach(name ${GREET_TARGETS})
     INSTALL_COMMAND "")
   list(APPEND GREET_BUILT ${name})
 endforeach()
+if(others)
+  list(JOIN others "\n" others)
+  message(STATUS "Not asked for, and so not built (GREET_BUILD_TARGETS asks for targets "
+    "by name, or for all that can be built here):\n${others}")
+endif()
 
 # The runner of each row that is built, or whose build it runs; a runner in a root runs
 # through in-root.sh, by a script for each of its programs in build/runners/NAME.

@@ -139,7 +139,7 @@ greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   WINDOWS 10.0 "Windows 10 on ARM" ON "Windows 10 and 11 on ARM64 processors"
   FOR "Windows 10 and 11 on ARM64 processors"
   UNDER "Wine 8 for ARM64" RUNNER /usr/bin/wine WINEARCH win64 ROOT bookworm arm64 wine wine64
-  NEEDS clang lld llvm-14 mingw-w64-common debootstrap qemu-user-static
+  NEEDS clang lld llvm llvm-14 mingw-w64-common debootstrap qemu-user-static
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
 
 # Where a row's C library of another release is unpacked, with its dpkg record

@@ -34,7 +34,7 @@ cmake=$(command -v cmake)
 build() {
 	from=$1 to=$2
 	shift 2
-	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF "$@" &&
+	quiet "$cmake" -S "$from" -B "$to" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all "$@" &&
 		(PATH=${build_path:-$PATH} && quiet "$cmake" --build "$to" &&
 			quiet "$cmake" --build "$to" --target packages)
 }

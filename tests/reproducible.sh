@@ -20,7 +20,7 @@ build() { # umask time-zone folder [CLOCK...]
 	tz=$2 dir=$work/$3
 	shift 3
 	git -c advice.detachedHead=false clone -q "$work/tree" "$dir" &&
-		TZ=$tz "$@" cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF >"$dir.configure" &&
+		TZ=$tz "$@" cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all >"$dir.configure" &&
 		TZ=$tz "$@" cmake --build "$dir/out" >/dev/null || return 1
 	# packages are made of the musl build only
 	! grep -q "no packages are made" "$dir.configure" || return 0
@@ -40,7 +40,7 @@ build 002 JST-9 second-build/elsewhere $clock || { echo "the second build failed
 a=$work/one/greet/out b=$work/second-build/elsewhere/out
 
 # What the configure step says it could not build here.
-skipped="$skipped$(sed -n 's/^-- \(.* is not installed (.*)\): its cases are skipped$/\1/p' "$work/one/greet.configure" | tr '\n' ';')"
+skipped="$skipped$(sed -n 's/^-- \(not installed: .* (.*)\): its cases are skipped$/\1/p' "$work/one/greet.configure" | tr '\n' ';')"
 files=greet
 if ! grep -q "no packages are made" "$work/one/greet.configure"; then
 	set -- "$a"/packages/greet[-_]*

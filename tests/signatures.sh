@@ -35,7 +35,7 @@ build() { # FOLDER SETTINGS...
 	dir=$1
 	shift
 	[ -d "$dir" ] || git -c advice.detachedHead=false clone -q "$work/tree" "$dir"
-	quiet cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF "$@"
+	quiet cmake -S "$dir" -B "$dir/out" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all "$@"
 	if grep -q "no packages are made" "$work/log"; then
 		echo "packages are made of the musl build only, and this one is not: skipped"
 		exit 77
