@@ -8,6 +8,7 @@
 # check. Then
 # runs every test: the default workflow, which must then build and run every target,
 # and the sanitizer one.
+# usage: all.sh
 set -eu
 cd "$(dirname "$0")/.."
 packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
