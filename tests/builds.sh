@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Ensures the tree as it stands builds as its users and packagers build it, each way
 # giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by
-# their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
+# their SHA256SUMS: with Ninja; with Ninja Multi-Config, whose Debug build then passes
+# its cases; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
 # takes and the other targets' do not; with a distribution's own package note in LDFLAGS
 # (dh-package-notes), which this machine's greet then carries; from a source folder and
@@ -79,6 +80,18 @@ git -C "$s" checkout -q test/main.cpp
 if command -v ninja >/dev/null; then
 	build "$s" "$s/build-ninja" -G Ninja || fail "the build with Ninja failed"
 	same "Ninja" "$s/build-ninja"
+	# Ninja Multi-Config, with the tests, whose configuration is taken at the build: the
+	# default build's by default, which packs its packages; then another, whose cases run
+	multi=$s/build-multi
+	build "$s" "$multi" -G "Ninja Multi-Config" -DBUILD_TESTING=ON \
+		"-DCMAKE_CONFIGURATION_TYPES=Debug;MinSizeRel" -DCMAKE_DEFAULT_BUILD_TYPE=MinSizeRel ||
+		fail "the build with Ninja Multi-Config failed"
+	same "Ninja Multi-Config" "$multi"
+	quiet "$cmake" --build "$multi" --config Debug --target greet-tests ||
+		fail "the Debug build of Ninja Multi-Config failed"
+	quiet ctest --test-dir "$multi" -C Debug -R '^linux\.(Greet|Image)\.' --no-tests=error ||
+		fail "the cases of Ninja Multi-Config's Debug build failed"
+	echo "Ninja Multi-Config: the Debug build passes its cases"
 else
 	skip "ninja (ninja-build) is not installed: no build with Ninja is tried"
 fi
