@@ -87,11 +87,15 @@ if command -v ninja >/dev/null; then
 		"-DCMAKE_CONFIGURATION_TYPES=Debug;MinSizeRel" -DCMAKE_DEFAULT_BUILD_TYPE=MinSizeRel ||
 		fail "the build with Ninja Multi-Config failed"
 	same "Ninja Multi-Config" "$multi"
-	quiet "$cmake" --build "$multi" --config Debug --target greet-tests ||
-		fail "the Debug build of Ninja Multi-Config failed"
-	quiet ctest --test-dir "$multi" -C Debug -R '^linux\.(Greet|Image)\.' --no-tests=error ||
-		fail "the cases of Ninja Multi-Config's Debug build failed"
-	echo "Ninja Multi-Config: the Debug build passes its cases"
+	if ctest --test-dir "$multi" -C Debug -N -R '^behaviour$' | grep -q 'Total Tests: 1'; then
+		skip "GoogleTest (libgtest-dev) is not installed: no cases of Ninja Multi-Config's build are run"
+	else
+		quiet "$cmake" --build "$multi" --config Debug --target greet-tests ||
+			fail "the Debug build of Ninja Multi-Config failed"
+		quiet ctest --test-dir "$multi" -C Debug -R '^linux\.(Greet|Image)\.' --no-tests=error ||
+			fail "the cases of Ninja Multi-Config's Debug build failed"
+		echo "Ninja Multi-Config: the Debug build passes its cases"
+	fi
 else
 	skip "ninja (ninja-build) is not installed: no build with Ninja is tried"
 fi
