@@ -115,6 +115,13 @@ if(CMAKE_BUILD_TYPE MATCHES "^(Debug|Release|RelWithDebInfo|MinSizeRel)$")
 else()
   set(cross_type MinSizeRel)
 endif()
+# Each other target is built of one configuration, cross_type: a multi-config generator's
+# single-config kind builds it, so that its files are where a build of one puts them.
+set(sub_generator ${CMAKE_GENERATOR})
+get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(multi_config)
+  set(sub_generator Ninja) # Ninja Multi-Config's; Linux has no other multi-config one
+endif()
 set(others "")
 foreach(name ${rows})
   set(triple ${GREET_${name}_TRIPLE})
@@ -219,6 +226,7 @@ foreach(name ${rows})
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${dir}
+    CMAKE_GENERATOR ${sub_generator}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/cross.cmake ${args}
                -DCMAKE_BUILD_TYPE=${cross_type} -DBUILD_TESTING=${BUILD_TESTING}
                -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}

@@ -30,7 +30,7 @@ if(greet_libc STREQUAL musl) # what packages are made of
       add_dependencies(greet-${format} greet)
       target_link_libraries(greet-${format} PRIVATE greet-flags)
       set_target_properties(greet-${format} PROPERTIES OUTPUT_NAME greet
-        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${format}")
+        RUNTIME_OUTPUT_DIRECTORY "$<1:${PROJECT_BINARY_DIR}/${format}>")
     endif()
   endforeach()
 endif()

@@ -11,7 +11,8 @@
 #                           LAYOUT, and as its archive, FILE
 #   package.sh sums FILE... SHA256SUMS of the packages, in the folder of the first, where
 #                           any other package is removed: it is left from other settings
-# SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
+# SOURCE and BUILD name the source and the build, CONFIG (may be empty) the configuration
+# built, which a multi-config build installs; a .deb's facts come as VERSION, ARCH,
 # SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE and PROGRAM (the build's
 # greet with the package note of a .deb, note.cmake), an .rpm's as VERSION, ARCH, SUMMARY,
 # HOMEPAGE, LIBC_NOTICE and PROGRAM (an .rpm's), an SBOM's as VERSION, the images' in the
@@ -55,7 +56,7 @@ trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = cpack ]; then
 	# installed here first, so that CPack packs what the build made and builds nothing
-	"$GREET_CMAKE" --install "$BUILD" --prefix "$work/staged" >/dev/null
+	"$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --prefix "$work/staged" >/dev/null
 	(cd "$BUILD" && "$GREET_CPACK" --config CPackConfig.cmake -B "$work" -D "CPACK_GREET_STAGED=$work/staged" >/dev/null)
 	mv "$work/${file##*/}" "$file"
 	exit
@@ -86,7 +87,7 @@ whatever becomes of a write. Between lines it sleeps.
 END
 }
 root=$work/root
-"$GREET_CMAKE" --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
+"$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --component program --prefix "$root/usr" >/dev/null
 cp "$PROGRAM" "$root/usr/bin/greet" # the same program, with its package's note
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {

@@ -186,7 +186,9 @@ foreach(name ${GREET_BUILT})
     set(program ${name})
   endif()
   set(archive ${out}/greet-${PROJECT_VERSION}-${GREET_${name}_ARCHIVE})
-  set(env ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir})
+  # (CONFIG: the configuration being built, whose install a multi-config build's is)
+  set(env ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir}
+    CONFIG=$<CONFIG>)
   set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
   # how CPack and the install pack a build, and when: an edited setting changes these
   set(packing ${program} ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script}

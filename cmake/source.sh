@@ -8,17 +8,29 @@
 set -eu
 src=$1 tree=$2
 list=cmake/source-files
-rm -rf "$tree"
-mkdir -p "$tree/cmake"
-if [ -e "$src/.git" ]; then
-	"${GREET_GIT:-git}" -C "$src" ls-files -z --cached
-elif [ -f "$src/$list" ]; then
-	tr '\n' '\0' <"$src/$list"
-else
-	echo "source.sh: $src is neither a clone nor an unpacked source archive: which of its files are the sources is not known" >&2
+refuse() {
+	echo "source.sh: $*" >&2
 	exit 1
-fi | (cd "$src" && xargs -0 -r sh -c 'for f; do [ ! -f "$f" ] || printf "%s\0" "$f"; done' sh) |
-	"${GREET_TAR:-tar}" -C "$src" --null --no-recursion -T - -cf - | "${GREET_TAR:-tar}" -C "$tree" -xf -
+}
+rm -rf "$tree" "$tree.files" "$tree.paths" "$tree.tar"
+mkdir -p "$tree/cmake"
+# Each step on a file of its own, so that one that fails stops here with its reason
+# rather than packing an archive of nothing.
+if [ -e "$src/.git" ]; then
+	"${GREET_GIT:-git}" -C "$src" ls-files -z --cached >"$tree.files" ||
+		refuse "$src is a git clone whose tracked files ${GREET_GIT:-git} cannot list: install git"
+elif [ -f "$src/$list" ]; then
+	tr '\n' '\0' <"$src/$list" >"$tree.files"
+else
+	refuse "$src is neither a git clone nor an unpacked source archive (as package_source makes" \
+		"it, with $list), so which of its files are the sources is not known: pack the sources" \
+		"from a clone"
+fi
+[ -s "$tree.files" ] || refuse "no file of $src is tracked"
+(cd "$src" && xargs -0 -r sh -c 'for f; do [ ! -f "$f" ] || printf "%s\0" "$f"; done' sh <"$tree.files") >"$tree.paths"
+"${GREET_TAR:-tar}" -C "$src" --null --no-recursion -T "$tree.paths" -cf "$tree.tar"
+"${GREET_TAR:-tar}" -C "$tree" -xf "$tree.tar"
+rm "$tree.files" "$tree.paths" "$tree.tar"
 sh "$src/cmake/epoch.sh" "$src" >"$tree/cmake/source-date"
 { find "$tree" -type f -printf '%P\n'; echo "$list"; } | LC_ALL=C sort -u >"$tree.list"
 mv "$tree.list" "$tree/$list"

@@ -1,14 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs what the tests need from Debian's packages (as root, or through sudo): what
+# Installs what the tests need from Debian's packages (as root, or through sudo): CMake
+# and the build programs of its generators (make, which the presets' default Unix
+# Makefiles runs, and Ninja, which the release checks build with too); what
 # every target of the table needs, the tools of the release and static checks, and the
 # Debian roots some runners live in; and CycloneDX's schemas from npm, for the SBOMs'
 # check. Then
 # runs every test: the default workflow, which must then build and run every target,
 # and the sanitizer one.
+# usage: all.sh
 set -eu
 cd "$(dirname "$0")/.."
-packages="cmake ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
+packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
 	python3-yaml dh-package-notes minisign osslsigncode openssl skopeo jq podman crun catatonit groff-base mandoc
 	clang-format clang-tidy cppcheck
 	$(cmake -P cmake/targets.cmake packages)"

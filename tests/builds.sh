@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Ensures the tree as it stands builds as its users and packagers build it, each way
 # giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by
-# their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
+# their SHA256SUMS: with Ninja; with Ninja Multi-Config, whose Debug build then passes
+# its cases; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
 # takes and the other targets' do not; with a distribution's own package note in LDFLAGS
 # (dh-package-notes), which this machine's greet then carries; from a source folder and
@@ -12,7 +13,8 @@
 # date, unpacked where there is no git and built twice, a second apart, in two such
 # folders; both built with a PATH that has none of the tools configure found; and with
 # one job and with many on two cores. And packing builds nothing: no build runs inside
-# the build.
+# the build. Where which files are the sources is not known (sources from `git archive`,
+# a clone without git), package_source fails and says why.
 # usage: builds.sh SOURCE-DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,6 +80,22 @@ git -C "$s" checkout -q test/main.cpp
 if command -v ninja >/dev/null; then
 	build "$s" "$s/build-ninja" -G Ninja || fail "the build with Ninja failed"
 	same "Ninja" "$s/build-ninja"
+	# Ninja Multi-Config, with the tests, whose configuration is taken at the build: the
+	# default build's by default, which packs its packages; then another, whose cases run
+	multi=$s/build-multi
+	build "$s" "$multi" -G "Ninja Multi-Config" -DBUILD_TESTING=ON \
+		"-DCMAKE_CONFIGURATION_TYPES=Debug;MinSizeRel" -DCMAKE_DEFAULT_BUILD_TYPE=MinSizeRel ||
+		fail "the build with Ninja Multi-Config failed"
+	same "Ninja Multi-Config" "$multi"
+	if ctest --test-dir "$multi" -C Debug -N -R '^behaviour$' | grep -q 'Total Tests: 1'; then
+		skip "GoogleTest (libgtest-dev) is not installed: no cases of Ninja Multi-Config's build are run"
+	else
+		quiet "$cmake" --build "$multi" --config Debug --target greet-tests ||
+			fail "the Debug build of Ninja Multi-Config failed"
+		quiet ctest --test-dir "$multi" -C Debug -R '^linux\.(Greet|Image)\.' --no-tests=error ||
+			fail "the cases of Ninja Multi-Config's Debug build failed"
+		echo "Ninja Multi-Config: the Debug build passes its cases"
+	fi
 else
 	skip "ninja (ninja-build) is not installed: no build with Ninja is tried"
 fi
@@ -172,6 +190,35 @@ for unpacked in "$odd/one" "$odd/two"; do
 	same "the source archive unpacked in $unpacked" "$from/out"
 	sleep 1 # the second build a second later
 done
+
+# Where which files are the sources cannot be known, package_source fails and says why,
+# rather than packing an archive of nothing: in sources unpacked from `git archive`, as
+# code forges serve them, which carry no list of them; and in a clone where git is not
+# installed, with SOURCE_DATE_EPOCH set so that it configures.
+# refused WHAT SOURCE REASON [COMMAND...]: SOURCE configures, and its package_source
+# fails, saying REASON; cmake run through COMMAND, where it is given
+refused() {
+	what=$1 from=$2 reason=$3
+	shift 3
+	quiet "$@" "$cmake" -S "$from" -B "$from/out" -DBUILD_TESTING=OFF || fail "$what did not configure"
+	! "$@" "$cmake" --build "$from/out" --target package_source >"$work/log" 2>&1 ||
+		fail "package_source packed $what: $(tar -tzf "$from/out/greet-$version-Source.tar.gz" | head -n 20)"
+	grep -qF "$reason" "$work/log" ||
+		fail "package_source failed in $what, but not because $reason: $(tail -n 20 "$work/log")"
+	echo "$what: package_source refused, as $reason"
+}
+mkdir "$work/forge"
+git -C "$s" archive HEAD | tar -x -C "$work/forge"
+refused "sources unpacked from git archive" "$work/forge" "is neither a git clone nor an unpacked source archive"
+# git hidden, in a mount namespace of its own
+git=$(readlink -f "$(command -v git)")
+hide_git() { unshare --map-root-user --mount sh -c 'mount --bind /dev/null "$1" && shift && exec "$@"' sh "$git" "$@"; }
+if hide_git true 2>/dev/null; then
+	git -c advice.detachedHead=false clone -q "$s" "$work/nogit"
+	refused "a clone without git" "$work/nogit" "cannot list: install git" hide_git env SOURCE_DATE_EPOCH=1700000000
+else
+	skip "unshare cannot make a mount namespace here: package_source is not tried without git"
+fi
 
 # One job, and many, on two cores.
 if [ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null; then

@@ -1,9 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Ensures the project's code passes one static check: format, tidy or cppcheck.
-# usage: lint.sh CHECK SOURCE-DIR BUILD-DIR QUICK-PAUSE-MS
+# usage: lint.sh format|tidy|cppcheck SOURCE-DIR BUILD-DIR [QUICK-PAUSE-MS]: the pause
+# of the test-only greet-quick, which cppcheck reads the tests with; by default the
+# build's own
 set -eu
-check=$1 src=$2 build=$3 quick_ms=$4
+check=$1 src=$2 build=$3 quick_ms=${4:-}
 cd "$src"
 files=$(find test tests bench -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 need() { command -v "$1" >/dev/null || { echo "$1 is not installed: skipped"; exit 77; }; }
@@ -37,6 +39,10 @@ tidy)
 	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;
 cppcheck)
 	need cppcheck
+	if [ -z "$quick_ms" ] && [ -f "$build/CMakeCache.txt" ]; then
+		quick_ms=$(sed -n 's/^GREET_QUICK_PAUSE_MS:[A-Z]*=//p' "$build/CMakeCache.txt")
+	fi
+	[ -n "$quick_ms" ] || { echo "no QUICK-PAUSE-MS given, and $build is no configured build to take it from"; exit 1; }
 	# useStlAlgorithm: a plain loop reads better here; the tests' parameter structs are
 	# read through GoogleTest's macros, which cppcheck does not follow.
 	cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 \
@@ -47,4 +53,7 @@ cppcheck)
 	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability bench/*.c
 	cppcheck --quiet --error-exitcode=1 --std=c++17 \
 		--enable=warning,style,performance,portability -D_WIN32 test/main.cpp ;;
+*)
+	echo "lint.sh: no check $check: format, tidy or cppcheck"
+	exit 2 ;;
 esac

@@ -4,8 +4,9 @@
 # doc/packaging.md is the one the table of targets makes (cmake -P cmake/targets.cmake
 # readme); every setting of its table of settings is one the build reads; every path of
 # the layout in tests/README.md, and every script and release check the table of release
-# checks runs, is there; and every relative link of README.md, doc/packaging.md and
-# tests/README.md points at a file that is.
+# checks runs, is there; every relative link of README.md, doc/packaging.md and
+# tests/README.md points at a file that is; and every by-hand command of theirs that
+# runs a script gives it what its usage line takes.
 # usage: readme.sh SOURCE-DIR
 set -eu
 src=$1
@@ -51,4 +52,46 @@ for file in README.md doc/packaging.md tests/README.md; do
 	for link in $(grep -o '](\([^)#:]*\)[)#]' "$src/$file" | sed 's/^](//; s/[)#]$//' | sort -u); do
 		[ -e "$dir/$link" ] || fail "$file links to $link, which is not there"
 	done
+done
+
+# the by-hand commands: each `sh tests/NAME.sh ARG...` and `bench/run ARG...` of the three
+# docs is given as many arguments as its script's usage line takes, and where the line
+# names the words an argument may be (a|b|c), each the doc gives is one of them
+usage() { # SCRIPT: its usage line's arguments, without what follows a ": " or a " ("
+	sed -n 's/^# usage: [^ ]*//p' "$src/$1" | sed 's/: .*//; s/ (.*//' | head -n 1
+}
+for file in README.md doc/packaging.md tests/README.md; do
+	# in a table, a | of the command is written \|
+	commands=$(grep -o '\(sh tests/[a-z-]*\.sh\|bench/run\)\([^`]*\)' "$src/$file" |
+		sed 's/\\|/|/g; s/ #.*//; s/ *&&.*//; s/ *$//; s/^sh //' | sort -u)
+	[ -n "$commands" ] || continue
+	while read -r script args; do
+		[ -f "$src/$script" ] || fail "$file runs $script, which is not there"
+		grep -q '^# usage: ' "$src/$script" || fail "$file runs $script, which has no usage line"
+		words=$(usage "$script")
+		verdict=$(echo "$args" | awk -v usage="$words" '{
+			n = split(usage, w, " "); depth = 0; least = 0; most = 0; fixed = 1
+			for (i = 1; i <= n; i++) {
+				word = w[i]; opens = gsub(/\[/, "", word); depth += opens
+				optional = depth > 0; closes = gsub(/\]/, "", word)
+				if (word ~ /\.\.\.$/) most = -1
+				else if (most >= 0) most++
+				if (!optional) least++
+				# the i-th argument is this word while every word before it is one of its own
+				if (fixed && !optional && word !~ /\.\.\.$/ && word ~ /\|/ && i <= NF) {
+					split(word, may, "|"); split($i, given, "|")
+					for (g in given) { ok = 0; for (m in may) if (given[g] == may[m]) ok = 1
+						if (!ok) { print "gives " given[g] ", which is not one of " word; exit } }
+				}
+				if (optional || word ~ /\.\.\.$/) fixed = 0
+				depth -= closes
+			}
+			if (NF < least || (most >= 0 && NF > most))
+				print "gives " NF (NF == 1 ? " argument" : " arguments") ", where its usage takes " \
+					least (most < 0 ? " or more" : most > least ? " to " most : "")
+		}')
+		[ -z "$verdict" ] || fail "$file: $script $args $verdict (usage: ${script##*/}$words)"
+	done <<-EOF
+		$commands
+	EOF
 done
