@@ -169,11 +169,17 @@ std::vector<std::pair<std::string, uint32_t>> pe_sections(const std::string &exe
 	return found;
 }
 
-// Whether each kind of image is 64-bit, as objdump names its format.
-const std::map<std::string, bool> windows_images = {
-	{"pei-i386", false},
-	{"pei-x86-64", true},
-	{"coff-arm64", true},
+// Each kind of image, as objdump names its format: whether it is 64-bit, and the first
+// Windows that ran its processor at all (NT 3.1 on x86, XP x64 Edition and Server 2003
+// on x86-64, Windows 10 on ARM64), as MAJOR * 100 + MINOR: no image may ask for less.
+struct WindowsImage {
+	bool wide;
+	int first;
+};
+const std::map<std::string, WindowsImage> windows_images = {
+	{"pei-i386", {false, 310}},
+	{"pei-x86-64", {true, 502}},
+	{"coff-arm64", {true, 1000}},
 };
 
 // No C runtime: the loader starts the program's own code, which asks KERNEL32 for
@@ -187,14 +193,17 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		std::smatch m;
 		ASSERT_TRUE(std::regex_search(dump, m, std::regex("file format (\\S+)\n"))) << dump;
 		ASSERT_EQ(windows_images.count(m[1]), 1u) << "an image of another kind: " << m[1];
-		const bool wide = windows_images.at(m[1]);
+		const bool wide = windows_images.at(m[1]).wide;
 		// the oldest Windows it runs on, for the loader and the system, as its row
-		// gives it and its README promises
+		// gives it and its README promises, and one that ran its processor
 		std::smatch first;
 		const std::string version = windows_first();
 		ASSERT_TRUE(std::regex_match(version, first, std::regex("([0-9]+)\\.([0-9]+)")))
 			<< "GREET_WINDOWS_FIRST is not MAJOR.MINOR: " << version;
 		const std::string major = first[1], minor = first[2];
+		EXPECT_GE(std::stoi(major) * 100 + std::stoi(minor), windows_images.at(m[1]).first)
+			<< "it asks for Windows " << version << ", which never ran a " << m[1]
+			<< " image";
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
 		for (const std::string &field :

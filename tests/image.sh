@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Ensures the container image that the build made is greet alone for every Linux target
 # of the table, under one index, read as podman and docker read it (skopeo): the index
-# lists each target's platform once; each platform's image runs /usr/bin/greet as an
+# lists each target's platform once, and that of every Linux .tar.gz packed beside it; each platform's image runs /usr/bin/greet as an
 # unprivileged numeric user, with the project's version, license and source, dated by
 # the sources, on the index, its manifest and its labels alike; its one layer holds
 # greet and the two licenses, with fixed modes, owned by root and of the sources' time,
@@ -144,6 +144,18 @@ listed=$(jq -r '.manifests[] | .platform | "\(.os)/\(.architecture)\(if .variant
 	"$work/index.json" | LC_ALL=C sort)
 wanted=$(for image; do platform=${image#*=}; echo "linux/${platform%%=*}"; done | LC_ALL=C sort)
 [ "$listed" = "$wanted" ] || fail "$(printf 'the index lists:\n%s\nwanted:\n%s' "$listed" "$wanted")"
+# ...and the greet of every Linux .tar.gz beside it has its image there, by the platform
+# of its own ELF header: a build that left a target out of the image would leave it out
+# of the list above too.
+for tgz in "${archive%/*}/greet-$version-Linux-"*.tar.gz; do
+	[ -e "$tgz" ] || continue
+	mkdir "$work/tgz"
+	tar -xzf "$tgz" -C "$work/tgz"
+	platform=$(oci_platform "$(find "$work/tgz" -type f -name greet | head -n 1)")
+	rm -rf "$work/tgz"
+	echo "$listed" | grep -qxF "linux/$platform" ||
+		fail "the index holds no image of ${tgz##*/}'s greet, linux/$platform: $(echo $listed)"
+done
 annotations=$(jq -S -c .annotations "$work/index.json")
 tells "the index" "$annotations"
 
