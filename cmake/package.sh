@@ -53,10 +53,21 @@ file=$1
 mkdir -p "$(dirname "$file")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in
+# every directory the build was configured with, an absolute one too. The build's own
+# record of its last install, which its uninstall target reads, is left as it was.
+stage() {
+	to=$1 prefix=$2
+	shift 2
+	record=$BUILD/install_manifest.txt
+	[ ! -f "$record" ] || cp -p "$record" "$work/record"
+	DESTDIR=$to "$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --prefix "$prefix" "$@" >/dev/null
+	if [ -f "$work/record" ]; then mv "$work/record" "$record"; else rm -f "$record"; fi
+}
 
 if [ "$mode" = cpack ]; then
 	# installed here first, so that CPack packs what the build made and builds nothing
-	"$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --prefix "$work/staged" >/dev/null
+	stage "$work/staged" /
 	(cd "$BUILD" && "$GREET_CPACK" --config CPackConfig.cmake -B "$work" -D "CPACK_GREET_STAGED=$work/staged" >/dev/null)
 	mv "$work/${file##*/}" "$file"
 	exit
@@ -87,13 +98,17 @@ whatever becomes of a write. Between lines it sleeps.
 END
 }
 root=$work/root
-"$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --component program --prefix "$root/usr" >/dev/null
-cp "$PROGRAM" "$root/usr/bin/greet" # the same program, with its package's note
+stage "$root" /usr --component program
+# the same program, with its package's note, where the install put it (its bin folder)
+program=$(find "$root" -type f -name greet -perm -u+x)
+[ -n "$program" ] && [ "$(echo "$program" | wc -l)" -eq 1 ] ||
+	{ echo "the install's program component holds no one program named greet: $program" >&2; exit 1; }
+cp "$PROGRAM" "$program"
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {
 	find "$root" -type d -exec chmod 0755 {} +
 	find "$root" -type f -exec chmod 0644 {} +
-	chmod 0755 "$root/usr/bin/greet"
+	chmod 0755 "$program"
 	find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
@@ -103,13 +118,15 @@ if [ "$mode" = rpm ]; then
 	mkdir -p "$licenses" "$work/rpm"
 	cp "$SOURCE/LICENSE" "$licenses/LICENSE"
 	cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
+	# besides them, what the install put there, wherever its directories are
+	(cd "$root" && find . -type f ! -path "./${licenses#"$root/"}/*") | sed 's/^\.//' | LC_ALL=C sort >"$work/files"
 	fix
 	description >"$work/description"
 	news "$work/changelog" rpm
 	"$GREET_RPMBUILD" -bb --quiet --target "$ARCH" --define "_topdir $work/rpm" \
 		--define "greet_root $root" --define "greet_version $VERSION" \
 		--define "greet_summary $SUMMARY" --define "greet_description $work/description" \
-		--define "greet_changelog $work/changelog" \
+		--define "greet_changelog $work/changelog" --define "greet_files $work/files" \
 		--define "greet_contact $contact" ${HOMEPAGE:+--define} ${HOMEPAGE:+"greet_url $HOMEPAGE"} \
 		"$SOURCE/cmake/greet.rpm.in" >"$work/rpmbuild.log" 2>&1 ||
 		{ cat "$work/rpmbuild.log" >&2; exit 1; }

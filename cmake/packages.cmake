@@ -55,6 +55,8 @@ configure_file(doc/greet.1 greet.1.in @ONLY)
 add_custom_target(man ALL BYPRODUCTS greet.1 greet.1.gz VERBATIM
   COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS}
     sh ${PROJECT_SOURCE_DIR}/cmake/man.sh ${PROJECT_SOURCE_DIR} greet.1.in greet.1)
+# The install takes both: whatever a build is asked for that makes greet makes its page.
+add_dependencies(greet man)
 install(TARGETS greet COMPONENT program)
 install(FILES ${PROJECT_BINARY_DIR}/greet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT program)

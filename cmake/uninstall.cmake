@@ -7,6 +7,15 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   add_custom_target(uninstall VERBATIM
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
       -P ${CMAKE_CURRENT_LIST_FILE})
+  # CMake lists each file under the prefix alone, where DESTDIR put it under DESTDIR:
+  # a rule run after every other, of every component, makes each path the file's own.
+  # A DESTDIR relative to the folder the install was run in is made absolute, since the
+  # uninstall runs in another.
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL install CODE [[
+    if(NOT "$ENV{DESTDIR}" STREQUAL "")
+      get_filename_component(greet_destdir "$ENV{DESTDIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+      list(TRANSFORM CMAKE_INSTALL_MANIFEST_FILES PREPEND "${greet_destdir}")
+    endif()]] ALL_COMPONENTS)
   return()
 endif()
 if(NOT EXISTS "${MANIFEST}")
