@@ -20,15 +20,53 @@ inside='
 set -e
 root=$1 build=$2
 shift 2
-mount --rbind /dev "$root/dev"
-mount --rbind /proc "$root/proc"
-if [ "$build" != - ]; then
+# fill INTO FROM SKIP...: each entry of FROM in INTO, bound there (a link copied), but
+# those named SKIP
+fill() {
+	into=$1 from=$2
+	shift 2
+	for entry in "$from"/* "$from"/.*; do
+		name=${entry##*/}
+		case " . .. $* " in *" $name "*) continue ;; esac
+		if [ -L "$entry" ]; then
+			ln -s "$(readlink "$entry")" "$into/$name"
+		elif [ -d "$entry" ]; then
+			mkdir "$into/$name" && mount --rbind "$entry" "$into/$name"
+		elif [ -e "$entry" ]; then
+			: >"$into/$name" && mount --bind "$entry" "$into/$name"
+		fi
+	done
+}
+if [ "$build" = - ]; then
+	mount --rbind /dev "$root/dev"
+	mount --rbind /proc "$root/proc"
+else
+	# The program sees the root through a view of its own, so that nothing is made in
+	# the root, which is root'\''s and every build folder'\''s: a tmpfs holding the root'\''s
+	# entries, bound, and each folder of the root on the way to the build folder a tmpfs
+	# holding that folder'\''s entries, down to where the root has none, made.
 	# Wine'\''s servers and their clients meet in /tmp: one for each build folder, so
-	# that no two users share it. It comes first, for a build folder in /tmp.
-	mkdir -p "$build/tests/roots-tmp"
-	mount --bind "$build/tests/roots-tmp" "$root/tmp"
-	mkdir -p "$root$build"
-	mount --bind "$build" "$root$build"
+	# that no two users share it.
+	view=$build/tests/roots-view
+	mkdir -p "$build/tests/roots-tmp" "$view"
+	mount -t tmpfs -o mode=0755 greet-root "$view"
+	rest=${build#/}
+	fill "$view" "$root" dev proc tmp "${rest%%/*}"
+	mkdir "$view/dev" "$view/proc" "$view/tmp"
+	mount --rbind /dev "$view/dev"
+	mount --rbind /proc "$view/proc"
+	mount --bind "$build/tests/roots-tmp" "$view/tmp"
+	at=$view of=$root
+	while next=${rest%%/*} && [ "$next" != "$rest" ] && [ "$at/$next" != "$view/tmp" ] &&
+		[ -d "$of/$next" ] && [ ! -L "$of/$next" ]; do
+		mkdir "$at/$next"
+		mount -t tmpfs -o mode=0755 greet-root "$at/$next"
+		at=$at/$next of=$of/$next rest=${rest#*/}
+		fill "$at" "$of" "${rest%%/*}"
+	done
+	mkdir -p "$at/$rest"
+	mount --bind "$build" "$at/$rest"
+	root=$view
 	# Wine wants a runtime folder that only its user may enter, or complains on stderr
 	mkdir -p -m 0700 "$build/tests/roots-tmp/runtime"
 	export XDG_RUNTIME_DIR=/tmp/runtime
