@@ -5,9 +5,9 @@
 # nothing as root where nothing is missing, and where something is (here, the roots, in
 # an empty GREET_ROOTS), it names it and what to run as root, and fails; and
 # tests/in-root.sh runs a program of each root that is made with a build folder in the
-# home folder, and one in /tmp, at the same path inside the root (and as root, makes
-# nothing in the root). It makes such a user with useradd and removes it after, so it
-# runs as root alone.
+# home folder, and one in /tmp, at the same path inside the root, with one / for every
+# run (and as root, makes nothing in the root). It makes such a user with useradd and
+# removes it after, so it runs as root alone.
 # usage: user.sh SOURCE-DIR
 set -eu
 src=$1
@@ -80,6 +80,20 @@ for root in $roots; do
 		got=$(as_user sh "$clone/tests/in-root.sh" "$root" "$build" /bin/cat "$build/here" 2>&1) ||
 			fail "in-root.sh as a user, with $build, cannot run $root's cat: $got"
 		[ "$got" = "$build" ] || fail "in-root.sh as a user: $root's cat read $got from $build/here"
+		# one / for every run, as a Wine server started by one run hands folders to the
+		# programs of another: a run that is still up sees the same / as a new one
+		rm -f "$work/hold" "$work/out"
+		mkfifo "$work/hold" "$work/out"
+		as_user sh "$clone/tests/in-root.sh" "$root" "$build" /bin/sh -c \
+			'stat -c %d:%i / && read -r _' <"$work/hold" >"$work/out" 2>&1 &
+		up=$!
+		exec 9>"$work/hold"
+		first=$(timeout 300 head -n 1 "$work/out") || true
+		second=$(as_user sh "$clone/tests/in-root.sh" "$root" "$build" /bin/sh -c 'stat -c %d:%i /' 2>&1) || true
+		exec 9>&-
+		wait "$up" || true
+		[ -n "$first" ] && [ "$first" = "$second" ] ||
+			fail "in-root.sh as a user, with $build: / is one folder in a run that is up ($first), another in a new one ($second)"
 	done
 	# and as root, who may write in the root, nothing is made there
 	build=$home/root-build
