@@ -18,17 +18,55 @@ fi
 [ $# -ge 3 ] || { echo "usage: in-root.sh [--all-users] ROOT BUILD|- PROGRAM [ARG...]" >&2; exit 2; }
 inside='
 set -e
-root=$1 build=$2
+root=${1%/} build=$2
 shift 2
-mount --rbind /dev "$root/dev"
-mount --rbind /proc "$root/proc"
-if [ "$build" != - ]; then
+# fill INTO FROM SKIP...: each entry of FROM in INTO, bound there (a link copied), but
+# those named SKIP; what INTO holds already, from an earlier run, is kept
+fill() {
+	into=$1 from=$2
+	shift 2
+	for entry in "$from"/* "$from"/.*; do
+		name=${entry##*/}
+		case " . .. $* " in *" $name "*) continue ;; esac
+		if [ -L "$entry" ]; then
+			[ -L "$into/$name" ] || ln -s "$(readlink "$entry")" "$into/$name" 2>/dev/null ||
+				[ -L "$into/$name" ]
+		elif [ -d "$entry" ]; then
+			mkdir -p "$into/$name" && mount --rbind "$entry" "$into/$name"
+		elif [ -e "$entry" ]; then
+			: >>"$into/$name" && mount --bind "$entry" "$into/$name"
+		fi
+	done
+}
+if [ "$build" = - ]; then
+	mount --rbind /dev "$root/dev"
+	mount --rbind /proc "$root/proc"
+else
+	# The program sees the root through a view of it in the build folder, so that
+	# nothing is made in the root, which is root'\''s and every build folder'\''s: a
+	# folder holding the root'\''s entries, bound, and on the way to the build folder, each
+	# folder of the root a folder holding that one'\''s entries, down to where the root
+	# has none. Its folders stay, for every run: the programs of one Wine see one /
+	# (its server, started by another run, hands them folders as it opened them).
 	# Wine'\''s servers and their clients meet in /tmp: one for each build folder, so
-	# that no two users share it. It comes first, for a build folder in /tmp.
-	mkdir -p "$build/tests/roots-tmp"
-	mount --bind "$build/tests/roots-tmp" "$root/tmp"
-	mkdir -p "$root$build"
-	mount --bind "$build" "$root$build"
+	# that no two users share it.
+	view=$build/tests/roots-view/${root##*/}
+	mkdir -p "$build/tests/roots-tmp" "$view/dev" "$view/proc" "$view/tmp"
+	rest=${build#/}
+	fill "$view" "$root" dev proc tmp "${rest%%/*}"
+	mount --rbind /dev "$view/dev"
+	mount --rbind /proc "$view/proc"
+	mount --bind "$build/tests/roots-tmp" "$view/tmp"
+	at=$view of=$root
+	while next=${rest%%/*} && [ "$next" != "$rest" ] && [ "$at/$next" != "$view/tmp" ] &&
+		[ -d "$of/$next" ] && [ ! -L "$of/$next" ]; do
+		at=$at/$next of=$of/$next rest=${rest#*/}
+		mkdir -p "$at"
+		fill "$at" "$of" "${rest%%/*}"
+	done
+	mkdir -p "$at/$rest"
+	mount --bind "$build" "$at/$rest"
+	root=$view
 	# Wine wants a runtime folder that only its user may enter, or complains on stderr
 	mkdir -p -m 0700 "$build/tests/roots-tmp/runtime"
 	export XDG_RUNTIME_DIR=/tmp/runtime

@@ -52,6 +52,12 @@ holds() { # PACKAGE GOT WANT
 	[ "$2" = "$3" ] || fail "$(printf '%s holds:\n%s\nwanted:\n%s' "$1" "$2" "$3")"
 }
 root=$work/root
+# dpkg in the scratch root. Before it installs anything it wants ldconfig and
+# start-stop-daemon on PATH, which a user's PATH on Debian lacks (/usr/sbin, /sbin).
+dpkg_in_root() {
+	PATH=$PATH:/usr/sbin:/sbin dpkg --root="$root" --force-not-root --force-script-chrootless \
+		--force-architecture "$@"
+}
 # Each package by a path through the work folder (packed_here), SHA256SUMS's folder.
 for last; do :; done
 folder=$(dirname "$last") linked=$(packed_here "$folder")
@@ -198,8 +204,7 @@ check_deb() { # DEB RUNNER
 	holds "$deb" "$(dpkg-deb -c "$deb" | sorted)" "$(sh "$here/installed.sh" d usr)"
 	rm -rf "$root" && mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 	: >"$root/var/lib/dpkg/status"
-	dpkg="dpkg --root=$root --force-not-root --force-script-chrootless --force-architecture"
-	$dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "$deb does not install: $(cat "$work/dpkg.log")"
+	dpkg_in_root -i "$deb" >"$work/dpkg.log" 2>&1 || fail "$deb does not install: $(cat "$work/dpkg.log")"
 	copyright=$(cat "$root/usr/share/doc/greet/copyright")
 	credit=$(sed -e 's/^$/./' -e 's/^/ /' "$musl_notice")
 	case $copyright in
@@ -210,7 +215,7 @@ check_deb() { # DEB RUNNER
 	none) skip "the runner of $arch is not installed: the installed greet of $deb is not run" ;;
 	*) [ "$(first_line $2 "$root/usr/bin/greet")" = "Hello......" ] || fail "the greet of $deb does not greet" ;;
 	esac
-	$dpkg -r greet >/dev/null
+	dpkg_in_root -r greet >/dev/null
 	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
 	[ -z "$left" ] || fail "left after removal of $deb: $left"
 	check_sbom "$deb" usr/bin/greet "$work/greet" "$(musl_linked usr/bin/greet "$arch")"

@@ -6,8 +6,11 @@
 # reason is left beside it (ROOT.failed), and the cases that need it are skipped with
 # that reason. Then fetches the C libraries that rows take from another release, from
 # the same archive, once: each in a folder of its own, with its dpkg record. Run as root;
-# GREET_ROOTS, if set, says where the roots and C libraries go.
+# GREET_ROOTS, if set, says where the roots and C libraries go. With --missing (as any
+# user), it makes nothing and names each root and C library it would make.
 set -u
+missing=false
+[ "${1-}" != --missing ] || missing=true
 here=$(cd "$(dirname "$0")/.." && pwd)
 host_arch=$(dpkg --print-architecture)
 . /etc/os-release
@@ -78,12 +81,16 @@ register() {
 
 cmake -P "$here/cmake/targets.cmake" roots | while read -r root line; do
 	[ -n "$root" ] || continue
-	mkdir -p "${root%/*}"
 	set -- $line
 	if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$line" ]; then
-		echo "root $root: kept"
+		$missing || echo "root $root: kept"
 		continue
 	fi
+	if $missing; then
+		echo "$root ($line)"
+		continue
+	fi
+	mkdir -p "${root%/*}"
 	echo "root $root: making it ($line)"
 	rm -f "$root.failed"
 	if ! why=$(make_root "$@" </dev/null); then
@@ -127,6 +134,10 @@ cmake -P "$here/cmake/targets.cmake" libcs | while read -r libc line; do
 	[ -n "$libc" ] || continue
 	# kept, and nothing said, while it holds the same packages
 	[ ! -f "$libc/.packages" ] || [ "$(cat "$libc/.packages")" != "$line" ] || continue
+	if $missing; then
+		echo "$libc ($line)"
+		continue
+	fi
 	mkdir -p "${libc%/*}"
 	set -- $line
 	echo "C library $libc: fetching it ($line)"
