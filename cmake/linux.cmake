@@ -56,6 +56,22 @@ if(greet_libc STREQUAL musl)
   # may need the other (ARM's division by zero raises a signal through the C library).
   target_link_libraries(greet-flags INTERFACE -Wl,--start-group ${gcc_libgcc.a}
     ${GREET_MUSL_DIR}/libc.a -Wl,--end-group ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
+  # musl before 1.2.4 applies no packed relative relocations (DT_RELR) at start, and a
+  # program linked with them dies before its first line: a distribution's LDFLAGS that
+  # ask for them (Fedora's -z pack-relative-relocs) are undone after them, since the
+  # link options follow CMAKE_EXE_LINKER_FLAGS. greet has a handful of relocations, and
+  # they cost it nothing.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,nopack-relative-relocs" GREET_LINKER_UNPACKS_RELOCATIONS)
+  if(GREET_LINKER_UNPACKS_RELOCATIONS)
+    target_link_options(greet-flags INTERFACE -Wl,-z,nopack-relative-relocs)
+  endif()
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  if("${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${type}}" MATCHES "pack-relative-relocs")
+    message(STATUS "the linker flags ask for packed relative relocations "
+      "(-z pack-relative-relocs), which musl does not apply before 1.2.4: greet is linked "
+      "with -z nopack-relative-relocs after them")
+  endif()
   # What greet carries of others' code, for the SBOM of each package: NAME|LICENSE|ARCHIVE
   file(CONFIGURE OUTPUT static-libraries.txt CONTENT "musl|MIT|${GREET_MUSL_DIR}/libc.a\n")
 elseif(greet_libc STREQUAL glibc-static)

@@ -5,19 +5,21 @@
 # their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
 # takes and the other targets' do not; with a distribution's own package note in LDFLAGS
-# (dh-package-notes), which this machine's greet then carries; from a source folder and
-# a build folder outside it whose paths hold a space, shell metacharacters and a comma,
-# where CMake's package target packs the same .tar.gz and the runners' scripts run their
-# programs; from the source archive, which holds the files the project tracks and their
-# date, unpacked where there is no git and built twice, a second apart, in two such
-# folders; both built with a PATH that has none of the tools configure found; and with
-# one job and with many on two cores. And packing builds nothing: no build runs inside
-# the build.
+# (dh-package-notes), which this machine's greet then carries; with Fedora's LDFLAGS,
+# whose packed relocations greet linked with musl must not take up, so that it still
+# writes its line; from a source folder and a build folder outside it whose paths hold a
+# space, shell metacharacters and a comma, where CMake's package target packs the same
+# .tar.gz and the runners' scripts run their programs; from the source archive, which
+# holds the files the project tracks and their date, unpacked where there is no git and
+# built twice, a second apart, in two such folders; both built with a PATH that has none
+# of the tools configure found; and with one job and with many on two cores. And
+# packing builds nothing: no build runs inside the build.
 # usage: builds.sh SOURCE-DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
+. "$here/first-line.sh"
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 snapshot "$1" "$work/git" || exit $?
@@ -114,6 +116,18 @@ if command -v dpkg-buildflags >/dev/null; then
 else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
 fi
+
+# As Fedora links: its LDFLAGS pack relative relocations (DT_RELR), which musl before
+# 1.2.4 does not apply, so that greet linked with them dies before its first line.
+(
+	export LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,pack-relative-relocs -Wl,-z,now"
+	quiet "$cmake" -S "$s" -B "$s/build-relr" -DBUILD_TESTING=OFF &&
+		quiet "$cmake" --build "$s/build-relr" --target greet
+) || fail "the build with -z pack-relative-relocs in LDFLAGS failed"
+line=$(first_line "$s/build-relr/greet")
+[ "$line" = "Hello......" ] ||
+	fail "built with -z pack-relative-relocs in LDFLAGS, greet wrote \"$line\" first, not its line"
+echo "-z pack-relative-relocs in LDFLAGS: greet writes its line"
 
 # As Debian builds a package whose programs carry its package note: debian/rules includes
 # dh-package-notes' package-notes.mk, which exports the note's facts and adds its specs
