@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Linux: a static PIE against musl when it is installed, the smallest and quickest to
 # start of the C libraries here; else static glibc, so greet still runs anywhere.
-# GREET_LIBC=glibc links dynamically, as the sanitizers need.
+# GREET_LIBC=glibc links dynamically, as the sanitizers need. The build strips nothing,
+# so that a distribution's debug symbols are there to split off: `cmake --install
+# --strip` strips, and the packages made of the build strip as they pack it.
 # Where musl-dev of a compiler's architecture has its files, in ROOT (this machine's
 # where it is empty): x86_64-linux-gnu's musl is x86_64-linux-musl.
 function(greet_musl_dir compiler root out)
@@ -50,7 +52,7 @@ if(greet_libc STREQUAL musl)
   target_compile_options(greet-flags INTERFACE
     -nostdinc "SHELL:-isystem ${musl_dir_INCLUDE}" "SHELL:-isystem ${gcc_include}")
   # --no-dynamic-linker: the ARM compiler driver asks for a loader even with -static-pie.
-  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -s -Wl,--no-dynamic-linker
+  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -Wl,--no-dynamic-linker
     ${GREET_MUSL_DIR}/rcrt1.o ${GREET_MUSL_DIR}/crti.o ${gcc_crtbeginS.o})
   # In the compiler driver's order: libgcc and the C library as one group, since each
   # may need the other (ARM's division by zero raises a signal through the C library).
@@ -75,7 +77,7 @@ if(greet_libc STREQUAL musl)
   # What greet carries of others' code, for the SBOM of each package: NAME|LICENSE|ARCHIVE
   file(CONFIGURE OUTPUT static-libraries.txt CONTENT "musl|MIT|${GREET_MUSL_DIR}/libc.a\n")
 elseif(greet_libc STREQUAL glibc-static)
-  target_link_options(greet-flags INTERFACE -static-pie -s)
+  target_link_options(greet-flags INTERFACE -static-pie)
 else()
   target_link_options(greet-flags INTERFACE -pie)
 endif()

@@ -12,10 +12,12 @@
 #   package.sh sums FILE... SHA256SUMS of the packages, in the folder of the first, where
 #                           any other package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build; a .deb's facts come as VERSION, ARCH,
-# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE and PROGRAM (the build's
-# greet with the package note of a .deb, note.cmake), an .rpm's as VERSION, ARCH, SUMMARY,
-# HOMEPAGE, LIBC_NOTICE and PROGRAM (an .rpm's), an SBOM's as VERSION, the images' in the
-# file SETTINGS (the build's image-settings.cmake). File times are those of the sources
+# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE, PROGRAM (the build's greet
+# with the package note of a .deb, note.cmake) and STRIP (its target's strip), an .rpm's
+# as VERSION, ARCH, SUMMARY, HOMEPAGE, LIBC_NOTICE, PROGRAM (an .rpm's) and STRIP, an
+# SBOM's as VERSION, the images' in the file SETTINGS (the build's image-settings.cmake).
+# The build strips nothing: each program is stripped as it is packed, the .tar.gz's and
+# the .zip's by `cmake --install --strip`, with the strip the build was configured with. File times are those of the sources
 # (epoch.sh: the last commit's) and modes do not depend on the umask, so the same
 # commit gives the same bytes. The programs it runs are those configure found
 # (tools.cmake), by full path: GREET_CMAKE, GREET_CPACK, GREET_DPKG_QUERY and the rest.
@@ -54,8 +56,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = cpack ]; then
-	# installed here first, so that CPack packs what the build made and builds nothing
-	"$GREET_CMAKE" --install "$BUILD" --prefix "$work/staged" >/dev/null
+	# installed here first, stripped, so that CPack packs what the build made and builds
+	# nothing
+	"$GREET_CMAKE" --install "$BUILD" --prefix "$work/staged" --strip >/dev/null
 	(cd "$BUILD" && "$GREET_CPACK" --config CPackConfig.cmake -B "$work" -D "CPACK_GREET_STAGED=$work/staged" >/dev/null)
 	mv "$work/${file##*/}" "$file"
 	exit
@@ -88,6 +91,7 @@ END
 root=$work/root
 "$GREET_CMAKE" --install "$BUILD" --component program --prefix "$root/usr" >/dev/null
 cp "$PROGRAM" "$root/usr/bin/greet" # the same program, with its package's note
+"$STRIP" "$root/usr/bin/greet"
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {
 	find "$root" -type d -exec chmod 0755 {} +
