@@ -63,8 +63,13 @@ if(greet_libc STREQUAL musl)
   # ask for them (Fedora's -z pack-relative-relocs) are undone after them, since the
   # link options follow CMAKE_EXE_LINKER_FLAGS. greet has a handful of relocations, and
   # they cost it nothing.
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX "LINKER:-z,nopack-relative-relocs" GREET_LINKER_UNPACKS_RELOCATIONS)
+  # A linker that packs none for this processor says it ignores the option, and is not
+  # given it.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,nopack-relative-relocs)
+  check_cxx_source_compiles("int main() { return 0; }" GREET_LINKER_UNPACKS_RELOCATIONS
+    FAIL_REGEX "nopack-relative-relocs")
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(GREET_LINKER_UNPACKS_RELOCATIONS)
     target_link_options(greet-flags INTERFACE -Wl,-z,nopack-relative-relocs)
   endif()
@@ -73,6 +78,12 @@ if(greet_libc STREQUAL musl)
     message(STATUS "the linker flags ask for packed relative relocations "
       "(-z pack-relative-relocs), which musl does not apply before 1.2.4: greet is linked "
       "with -z nopack-relative-relocs after them")
+  endif()
+  # A musl of another Debian release was compiled by a newer toolchain, whose debug
+  # information this machine's linker may not read (riscv64's ULEB128 relocations crash
+  # GNU ld 2.40): greet is linked without debug sections, which it is not built with.
+  if(GREET_MUSL_ROOT)
+    target_link_options(greet-flags INTERFACE -Wl,--strip-debug)
   endif()
   # What greet carries of others' code, for the SBOM of each package: NAME|LICENSE|ARCHIVE
   file(CONFIGURE OUTPUT static-libraries.txt CONTENT "musl|MIT|${GREET_MUSL_DIR}/libc.a\n")

@@ -4,7 +4,9 @@
 # giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by
 # their SHA256SUMS: with Ninja; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
-# takes and the other targets' do not; with a distribution's own package note in LDFLAGS
+# takes and the other targets' do not (those that hold this machine's greet differ, and
+# -g leaves it its debug sections, which the build does not strip); with a
+# distribution's own package note in LDFLAGS
 # (dh-package-notes), which this machine's greet then carries; with Fedora's LDFLAGS,
 # whose packed relocations greet linked with musl must not take up, so that it still
 # writes its line; from a source folder and a build folder outside it whose paths hold a
@@ -84,6 +86,25 @@ else
 	skip "ninja (ninja-build) is not installed: no build with Ninja is tried"
 fi
 
+# ours WHAT BUILD: its packages are the default build's but those that hold this
+# machine's greet (its .tar.gz, .deb, .rpm, their SBOMs and the image), which its flags
+# change, and they do
+differs="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print-architecture 2>/dev/null || true).deb
+	greet-$version-1.$(uname -m).rpm"
+ours() {
+	differ=$(diff "$reference" "$2/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
+	for f in $differ; do
+		case " $(echo $differs) " in *" ${f%.cdx.json} "*) continue ;; esac
+		[ "$f" = "greet-$version-oci.tar" ] || fail "$1 changed $f, which holds no program of this machine"
+	done
+	case $differ in *"-Linux-$(uname -m).tar.gz"*) ;; *) fail "$1 did not build this machine's greet as its flags say" ;; esac
+	echo "$1: the default build's packages but this machine's: $(echo $differ)"
+}
+# debugged PROGRAM WHAT: PROGRAM, built with -g, keeps what -g gives it, for a
+# distribution's debug symbols: the build strips nothing, its packages do
+debugged() {
+	readelf -SW "$1" | grep -q ' \.debug_info ' || fail "$2: $1 has no debug sections: $(readelf -SW "$1")"
+}
 if command -v dpkg-buildflags >/dev/null; then
 	(
 		eval "$(dpkg-buildflags --export=sh)"
@@ -93,7 +114,10 @@ if command -v dpkg-buildflags >/dev/null; then
 		grep -qxF "CMAKE_CXX_FLAGS:STRING=$CXXFLAGS" "$s/build-flags/CMakeCache.txt" ||
 			fail "this machine's build did not take CXXFLAGS: $(grep '^CMAKE_CXX_FLAGS:' "$s/build-flags/CMakeCache.txt")"
 	) || exit 1
-	same "dpkg-buildflags' flags exported" "$s/build-flags"
+	# -g gives this machine's greet its debug sections, which its packages strip; its
+	# build ID, the linker's digest of all it wrote, is another
+	debugged "$s/build-flags/greet" "dpkg-buildflags' flags exported"
+	ours "dpkg-buildflags' flags exported" "$s/build-flags"
 	# As Debian builds a CMake project: the build type None, so that the flags are the
 	# distribution's alone, and CPPFLAGS in CXXFLAGS, since CMake reads no CPPFLAGS. Then
 	# this machine's greet is built as they say (-O2), and only what holds it differs:
@@ -104,15 +128,8 @@ if command -v dpkg-buildflags >/dev/null; then
 		build "$s" "$s/build-none" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=None ||
 			fail "the build with dpkg-buildflags' flags and the build type None failed"
 	) || exit 1
-	host="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print-architecture).deb
-		greet-$version-1.$(uname -m).rpm"
-	differ=$(diff "$reference" "$s/build-none/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
-	for f in $differ; do
-		case " $(echo $host) " in *" ${f%.cdx.json} "*) continue ;; esac
-		[ "$f" = "greet-$version-oci.tar" ] || fail "the build type None changed $f, which holds no program of this machine"
-	done
-	case $differ in *"-Linux-$(uname -m).tar.gz"*) ;; *) fail "the build type None did not build this machine's greet as its flags say" ;; esac
-	echo "dpkg-buildflags' flags and the build type None: the default build's packages but this machine's: $(echo $differ)"
+	debugged "$s/build-none/greet" "dpkg-buildflags' flags and the build type None"
+	ours "dpkg-buildflags' flags and the build type None" "$s/build-none"
 else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
 fi
