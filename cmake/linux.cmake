@@ -68,7 +68,7 @@ if(greet_libc STREQUAL musl)
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,nopack-relative-relocs)
   check_cxx_source_compiles("int main() { return 0; }" GREET_LINKER_UNPACKS_RELOCATIONS
-    FAIL_REGEX "nopack-relative-relocs")
+    FAIL_REGEX "relative-relocs ignored")
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(GREET_LINKER_UNPACKS_RELOCATIONS)
     target_link_options(greet-flags INTERFACE -Wl,-z,nopack-relative-relocs)

@@ -42,14 +42,22 @@ if(WIN32)
   configure_file(doc/README-Windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  install(TARGETS greet DESTINATION .)
-  if(GREET_SIGN) # the installed greet.exe, once stripped (windows.cmake)
+  # greet.exe, stripped by `cmake --install --strip` as install(TARGETS) would strip it,
+  # but with the time stamp its link gives it, none: GNU strip stamps a PE image with
+  # SOURCE_DATE_EPOCH, or else the time now. Then signed, where it is (windows.cmake),
+  # since a signature would not outlive the strip.
+  install(PROGRAMS $<TARGET_FILE:greet> DESTINATION .)
+  set(exe "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/greet.exe\"")
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -E env SOURCE_DATE_EPOCH=0
+      [==[${CMAKE_STRIP}]==] ${exe} COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+  if(GREET_SIGN)
     set(words "")
     foreach(word ${GREET_SIGN})
       string(APPEND words " [==[${word}]==]")
     endforeach()
-    install(CODE "execute_process(COMMAND${words}
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/greet.exe\" COMMAND_ERROR_IS_FATAL ANY)")
+    install(CODE "execute_process(COMMAND${words} ${exe} COMMAND_ERROR_IS_FATAL ANY)")
   endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -63,7 +63,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   # import library of the five KERNEL32 functions, made here from the list of them.
   target_include_directories(greet-code SYSTEM INTERFACE /usr/share/mingw-w64/include)
   string(APPEND CMAKE_RC_FLAGS " --target=${CMAKE_CXX_COMPILER_TARGET}")
-  target_link_options(greet-flags INTERFACE -fuse-ld=lld)
+  # lld links an image that is not stripped with a CodeView record of its build ID, in a
+  # section of its own that no strip takes out, for a PDB that greet.exe has none of:
+  # --strip-debug leaves it out, and keeps the symbols, which the .zip's strip takes.
+  target_link_options(greet-flags INTERFACE -fuse-ld=lld -Wl,--strip-debug)
   set(CMAKE_CXX_STANDARD_LIBRARIES "") # CMake's list of Windows' libraries, which it has not
   string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
   set(kernel32 ${PROJECT_BINARY_DIR}/libkernel32.a)
