@@ -104,6 +104,7 @@ set(GREET_BUILT linux)
 set(GREET_linux_DIR ${PROJECT_BINARY_DIR})
 set(GREET_linux_MUSL_DIR ${GREET_MUSL_DIR})
 set(GREET_linux_MUSL_NOTICE ${GREET_MUSL_NOTICE})
+set(GREET_linux_STRIP ${CMAKE_STRIP})
 if(GREET_SANITIZE)
   return() # a sanitizer build is tested on this machine alone
 endif()
@@ -150,6 +151,24 @@ foreach(name ${rows})
     greet_missing(${name} "${cxx_name}")
     continue()
   endif()
+  # Its strip, which its packages strip its programs with as they pack them (no build
+  # strips): the GNU compiler's binutils beside it, or clang's own llvm-strip. Its build
+  # is handed it, for cmake --install --strip.
+  if(cxx MATCHES "clang[^/]*$")
+    file(REAL_PATH ${cxx} real)
+    get_filename_component(bin ${real} DIRECTORY)
+    find_program(GREET_${triple}_STRIP llvm-strip HINTS ${bin} NO_DEFAULT_PATH)
+    set(strip_name "llvm-strip (in ${bin})")
+  else()
+    find_program(GREET_${triple}_STRIP ${triple}-strip)
+    set(strip_name ${triple}-strip)
+  endif()
+  if(NOT EXISTS "${GREET_${triple}_STRIP}")
+    greet_missing(${name} "${strip_name}")
+    continue()
+  endif()
+  set(GREET_${name}_STRIP ${GREET_${triple}_STRIP})
+  list(APPEND args -DCMAKE_STRIP=${GREET_${name}_STRIP})
   if(GREET_${name}_LIBC STREQUAL musl)
     # this machine's musl-dev of the row's architecture, or another release's, which
     # tests/roots.sh fetches

@@ -5,9 +5,10 @@
 #   cmake -DSETTINGS=FILE -DLAYOUT=DIR -DARCHIVE=FILE -DWORK=DIR -P image.cmake
 # where SETTINGS (the build's image-settings.cmake) sets VERSION, DESCRIPTION, ADDRESS
 # (where the release is downloaded from), LICENSE, TAR, GZIP and IMAGES, a list of
-# PLATFORM=PROGRAM=NOTICE: OCI's name of a processor, with its variant after a slash
-# where it has one (arm/v7), the static greet built for it, and the notice of the musl
-# it is linked with.
+# PLATFORM=PROGRAM=STRIP=NOTICE: OCI's name of a processor, with its variant after a
+# slash where it has one (arm/v7), the static greet built for it, the strip of its
+# target, which strips the image's copy (the build strips nothing), and the notice of
+# the musl it is linked with.
 # Each image is greet alone, on nothing: its one layer holds /usr/bin/greet, the entry
 # point, and the licenses it must carry, LICENSE and musl's notice as LICENSE.musl in
 # /usr/share/doc/greet, as the .tar.gz lays them out. Every time is the sources'
@@ -49,16 +50,18 @@ json(annotations org.opencontainers.image.title "\"greet\""
 
 set(manifests "[]")
 foreach(image ${IMAGES})
-  string(REGEX MATCH "^([^=/]+)(/([^=]+))?=([^=]+)=(.+)$" image "${image}")
+  string(REGEX MATCH "^([^=/]+)(/([^=]+))?=([^=]+)=([^=]+)=(.+)$" image "${image}")
   set(arch ${CMAKE_MATCH_1})
   set(variant ${CMAKE_MATCH_3})
   set(program ${CMAKE_MATCH_4})
-  set(notice ${CMAKE_MATCH_5})
+  set(strip ${CMAKE_MATCH_5})
+  set(notice ${CMAKE_MATCH_6})
   # The layer: the program and the licenses, in folders of their own modes.
   set(root ${WORK}/image/${arch}${variant})
   set(doc ${root}/usr/share/doc/greet)
   file(MAKE_DIRECTORY ${root}/usr/bin ${doc})
   file(COPY_FILE ${program} ${root}/usr/bin/greet)
+  execute_process(COMMAND ${strip} ${root}/usr/bin/greet COMMAND_ERROR_IS_FATAL ANY)
   file(COPY_FILE ${LICENSE} ${doc}/LICENSE)
   file(COPY_FILE ${notice} ${doc}/LICENSE.musl)
   file(CHMOD_RECURSE ${root}/usr DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE

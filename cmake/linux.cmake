@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Linux: a static PIE against musl when it is installed, the smallest and quickest to
 # start of the C libraries here; else static glibc, so greet still runs anywhere.
-# GREET_LIBC=glibc links dynamically, as the sanitizers need.
+# GREET_LIBC=glibc links dynamically, as the sanitizers need. The build strips nothing,
+# so that a distribution's debug symbols are there to split off: `cmake --install
+# --strip` strips, and the packages made of the build strip as they pack it.
 # Where musl-dev of a compiler's architecture has its files, in ROOT (this machine's
 # where it is empty): x86_64-linux-gnu's musl is x86_64-linux-musl.
 function(greet_musl_dir compiler root out)
@@ -50,16 +52,43 @@ if(greet_libc STREQUAL musl)
   target_compile_options(greet-flags INTERFACE
     -nostdinc "SHELL:-isystem ${musl_dir_INCLUDE}" "SHELL:-isystem ${gcc_include}")
   # --no-dynamic-linker: the ARM compiler driver asks for a loader even with -static-pie.
-  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -s -Wl,--no-dynamic-linker
+  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -Wl,--no-dynamic-linker
     ${GREET_MUSL_DIR}/rcrt1.o ${GREET_MUSL_DIR}/crti.o ${gcc_crtbeginS.o})
   # In the compiler driver's order: libgcc and the C library as one group, since each
   # may need the other (ARM's division by zero raises a signal through the C library).
   target_link_libraries(greet-flags INTERFACE -Wl,--start-group ${gcc_libgcc.a}
     ${GREET_MUSL_DIR}/libc.a -Wl,--end-group ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
+  # musl before 1.2.4 applies no packed relative relocations (DT_RELR) at start, and a
+  # program linked with them dies before its first line: a distribution's LDFLAGS that
+  # ask for them (Fedora's -z pack-relative-relocs) are undone after them, since the
+  # link options follow CMAKE_EXE_LINKER_FLAGS. greet has a handful of relocations, and
+  # they cost it nothing.
+  # A linker that packs none for this processor says it ignores the option, and is not
+  # given it.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,nopack-relative-relocs)
+  check_cxx_source_compiles("int main() { return 0; }" GREET_LINKER_UNPACKS_RELOCATIONS
+    FAIL_REGEX "relative-relocs ignored")
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(GREET_LINKER_UNPACKS_RELOCATIONS)
+    target_link_options(greet-flags INTERFACE -Wl,-z,nopack-relative-relocs)
+  endif()
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  if("${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${type}}" MATCHES "pack-relative-relocs")
+    message(STATUS "the linker flags ask for packed relative relocations "
+      "(-z pack-relative-relocs), which musl does not apply before 1.2.4: greet is linked "
+      "with -z nopack-relative-relocs after them")
+  endif()
+  # A musl of another Debian release was compiled by a newer toolchain, whose debug
+  # information this machine's linker may not read (riscv64's ULEB128 relocations crash
+  # GNU ld 2.40): greet is linked without debug sections, which it is not built with.
+  if(GREET_MUSL_ROOT)
+    target_link_options(greet-flags INTERFACE -Wl,--strip-debug)
+  endif()
   # What greet carries of others' code, for the SBOM of each package: NAME|LICENSE|ARCHIVE
   file(CONFIGURE OUTPUT static-libraries.txt CONTENT "musl|MIT|${GREET_MUSL_DIR}/libc.a\n")
 elseif(greet_libc STREQUAL glibc-static)
-  target_link_options(greet-flags INTERFACE -static-pie -s)
+  target_link_options(greet-flags INTERFACE -static-pie)
 else()
   target_link_options(greet-flags INTERFACE -pie)
 endif()

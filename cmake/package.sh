@@ -13,10 +13,13 @@
 #                           any other package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build, CONFIG (may be empty) the configuration
 # built, which a multi-config build installs; a .deb's facts come as VERSION, ARCH,
-# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE and PROGRAM (the build's
-# greet with the package note of a .deb, note.cmake), an .rpm's as VERSION, ARCH, SUMMARY,
-# HOMEPAGE, LIBC_NOTICE and PROGRAM (an .rpm's), an SBOM's as VERSION, the images' in the
-# file SETTINGS (the build's image-settings.cmake). File times are those of the sources
+# SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE, PROGRAM (the build's greet
+# with the package note of a .deb, note.cmake) and STRIP (its target's strip), an .rpm's
+# as VERSION, ARCH, SUMMARY, HOMEPAGE, LIBC_NOTICE, PROGRAM (an .rpm's) and STRIP, an
+# SBOM's as VERSION, the images' in the file SETTINGS (the build's image-settings.cmake).
+# The build strips nothing: each program is stripped as it is packed, the .tar.gz's and
+# the .zip's by `cmake --install --strip`, with the strip the build was configured with.
+# File times are those of the sources
 # (epoch.sh: the last commit's) and modes do not depend on the umask, so the same
 # commit gives the same bytes. The programs it runs are those configure found
 # (tools.cmake), by full path: GREET_CMAKE, GREET_CPACK, GREET_DPKG_QUERY and the rest.
@@ -66,8 +69,9 @@ stage() {
 }
 
 if [ "$mode" = cpack ]; then
-	# installed here first, so that CPack packs what the build made and builds nothing
-	stage "$work/staged" /
+	# installed here first, stripped, so that CPack packs what the build made and builds
+	# nothing
+	stage "$work/staged" / --strip
 	(cd "$BUILD" && "$GREET_CPACK" --config CPackConfig.cmake -B "$work" -D "CPACK_GREET_STAGED=$work/staged" >/dev/null)
 	mv "$work/${file##*/}" "$file"
 	exit
@@ -104,6 +108,7 @@ program=$(find "$root" -type f -name greet -perm -u+x)
 [ -n "$program" ] && [ "$(echo "$program" | wc -l)" -eq 1 ] ||
 	{ echo "the install's program component holds no one program named greet: $program" >&2; exit 1; }
 cp "$PROGRAM" "$program"
+"$STRIP" "$program"
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {
 	find "$root" -type d -exec chmod 0755 {} +

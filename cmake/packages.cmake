@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # What is installed, and the packages made of it. Each build packs itself with CPack: a
-# .tar.gz for Linux, a .zip for Windows. The build on this machine has `packages`, which
-# makes every target's, with a .deb (package.sh) for each Linux one and SHA256SUMS, all
-# in build/packages: each package is an output of what it holds, so an edit or a changed
-# setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
+# .tar.gz for Linux, a .zip for Windows, of what `cmake --install --strip` installs. The
+# build on this machine has `packages`, which makes every target's, with a .deb
+# (package.sh) for each Linux one and SHA256SUMS, all in build/packages, each program
+# stripped by its target's strip: each package is an output of what it holds, so an edit
+# or a changed setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
 # programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
 # An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
 # package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake). For the .zips, the manifests
@@ -17,6 +18,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)
+set(CPACK_STRIP_FILES TRUE) # CMake's package target installs as `cmake --install --strip`
 set(CPACK_GREET_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_GREET_TOOLS ${GREET_TOOLS})
 # package_source: the files the project tracks, laid out as it packs them (cpack.cmake).
@@ -41,7 +43,23 @@ if(WIN32)
   configure_file(doc/README-Windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  install(TARGETS greet DESTINATION .)
+  # greet.exe, stripped by `cmake --install --strip` as install(TARGETS) would strip it,
+  # but with the time stamp its link gives it, none: GNU strip stamps a PE image with
+  # SOURCE_DATE_EPOCH, or else the time now. Then signed, where it is (windows.cmake),
+  # since a signature would not outlive the strip.
+  install(PROGRAMS $<TARGET_FILE:greet> DESTINATION .)
+  set(exe "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/greet.exe\"")
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -E env SOURCE_DATE_EPOCH=0
+      [==[${CMAKE_STRIP}]==] ${exe} COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+  if(GREET_SIGN)
+    set(words "")
+    foreach(word ${GREET_SIGN})
+      string(APPEND words " [==[${word}]==]")
+    endforeach()
+    install(CODE "execute_process(COMMAND${words} ${exe} COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   include(CPack)
@@ -108,8 +126,12 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 # Every package names the Debian version of the musl it carries (the .deb's Built-Using,
-# each SBOM), which dpkg-query tells.
-if(NOT GREET_DPKG_QUERY)
+# each SBOM), which dpkg-query tells; and holds greet stripped, by the strip of its
+# target (crossbuilds.cmake), as the build strips nothing.
+if(NOT GREET_linux_STRIP)
+  greet_no_packages("strip (binutils) is not installed, which strips greet as it is packed")
+  return()
+elseif(NOT GREET_DPKG_QUERY)
   greet_no_packages("dpkg-query (dpkg) is not installed, which tells the Debian version of the musl that every package names")
   return()
 endif()
@@ -229,9 +251,9 @@ foreach(name ${GREET_BUILT})
   endif()
   set(platform ${GREET_${name}_OCI})
   if(platform)
-    list(APPEND images ${platform}=${dir}/greet=${notice})
+    list(APPEND images ${platform}=${dir}/greet=${GREET_${name}_STRIP}=${notice})
     list(APPEND image_inputs ${dir}/greet ${notice} ${program}) # the file, after the build that makes it
-    list(APPEND image_checks ${name}=${platform}=${dir}/greet=${deb_arch}=${run})
+    list(APPEND image_checks ${name}=${platform}=${archive}.tar.gz=${deb_arch}=${run})
   else()
     set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
   endif()
@@ -241,7 +263,8 @@ foreach(name ${GREET_BUILT})
     add_custom_command(OUTPUT ${deb} VERBATIM
       COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
         "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
-        LIBC_NOTICE=${notice} PROGRAM=${dir}/deb/greet sh ${script} deb ${deb}
+        LIBC_NOTICE=${notice} PROGRAM=${dir}/deb/greet STRIP=${GREET_${name}_STRIP}
+        sh ${script} deb ${deb}
       DEPENDS ${inputs} ${dir}/deb/greet ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
         ${news}
         ${archive}.tar.gz) # after CPack, which builds in the same folder
@@ -257,7 +280,7 @@ foreach(name ${GREET_BUILT})
   add_custom_command(OUTPUT ${rpm} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/rpm/greet
-      sh ${script} rpm ${rpm}
+      STRIP=${GREET_${name}_STRIP} sh ${script} rpm ${rpm}
     DEPENDS ${inputs} ${dir}/rpm/greet ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${news}
       ${archive}.tar.gz)
   list(APPEND made ${rpm})
@@ -335,7 +358,7 @@ set(GZIP [=[@GREET_GZIP@]=])
   list(APPEND GREET_PACKAGE_CHECKS ${image})
   # What the image's check takes: the layout, the archive, the time it is dated by, the
   # licenses it carries (this machine's musl's notice), and each target's platform,
-  # program, Debian architecture and what runs it here.
+  # .tar.gz (whose greet the image's is), Debian architecture and what runs it here.
   set(GREET_IMAGE_CHECKS ${layout} ${image} ${epoch}
     ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${image_checks})
 endif()

@@ -1,6 +1,8 @@
 # Windows: no C runtime. The loader calls main, the entry, with nothing run before it;
 # the image imports KERNEL32 alone, and on x86 libgcc gives the 64-bit division of the
-# pause. ASLR (high-entropy on 64-bit Windows) and DEP on; no time stamp, so the same
+# pause. It is linked unstripped, as every program of the build: the .zip strips it
+# (`cmake --install --strip`, by this target's strip, which the build on this machine
+# hands over). ASLR (high-entropy on 64-bit Windows) and DEP on; no time stamp, so the same
 # source gives the same image. The header asks for the oldest Windows that has every call
 # the program makes and runs the image, as the row of the table of targets gives it; the
 # README of each .zip says where its greet.exe runs, and lists every .zip, from the table
@@ -52,7 +54,7 @@ foreach(zip ${zips})
   string(APPEND GREET_WINDOWS_ZIP_LIST "    greet-${PROJECT_VERSION}-${archive}.zip${pad}${for}\r\n")
 endforeach()
 string(REGEX REPLACE "\r\n$" "" GREET_WINDOWS_ZIP_LIST "${GREET_WINDOWS_ZIP_LIST}")
-target_link_options(greet-flags INTERFACE -nostdlib -s -Wl,--entry=${entry},--gc-sections
+target_link_options(greet-flags INTERFACE -nostdlib -Wl,--entry=${entry},--gc-sections
   -Wl,${aslr},--nxcompat,--no-insert-timestamp
   -Wl,--major-os-version,${major},--minor-os-version,${minor}
   -Wl,--major-subsystem-version,${major},--minor-subsystem-version,${minor})
@@ -61,7 +63,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   # import library of the five KERNEL32 functions, made here from the list of them.
   target_include_directories(greet-code SYSTEM INTERFACE /usr/share/mingw-w64/include)
   string(APPEND CMAKE_RC_FLAGS " --target=${CMAKE_CXX_COMPILER_TARGET}")
-  target_link_options(greet-flags INTERFACE -fuse-ld=lld)
+  # lld links an image that is not stripped with a CodeView record of its build ID, in a
+  # section of its own that no strip takes out, for a PDB that greet.exe has none of:
+  # --strip-debug leaves it out, and keeps the symbols, which the .zip's strip takes.
+  target_link_options(greet-flags INTERFACE -fuse-ld=lld -Wl,--strip-debug)
   set(CMAKE_CXX_STANDARD_LIBRARIES "") # CMake's list of Windows' libraries, which it has not
   string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
   set(kernel32 ${PROJECT_BINARY_DIR}/libkernel32.a)
@@ -83,16 +88,17 @@ if(division)
 endif()
 file(CONFIGURE OUTPUT static-libraries.txt CONTENT "${static}")
 
-# Signed with Authenticode where a certificate is given, as it is linked, so that the
-# tests run the image that is shipped. A new certificate or key links it again.
+# Signed with Authenticode where a certificate is given, as it is installed, after the
+# install's strip, which a signature would not outlive (packages.cmake): the image the
+# build links is unsigned. A new certificate or key links it again, so that it is
+# installed and packed anew.
 set(certificate "${GREET_AUTHENTICODE_CERTIFICATE}")
 set(key "${GREET_AUTHENTICODE_KEY}")
+set(GREET_SIGN "")
 if(certificate)
   find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
-  add_custom_command(TARGET greet POST_BUILD VERBATIM
-    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
-      sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key}
-      $<TARGET_FILE:greet>)
+  set(GREET_SIGN ${CMAKE_COMMAND} -E env ${GREET_TOOLS} OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
+    sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key})
   set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${certificate} ${key})
   set(GREET_WINDOWS_SIGNATURE [[greet.exe is signed with Authenticode: Properties, Digital Signatures names
 who signed it, and Windows checks that no byte of it has changed since.
@@ -128,7 +134,7 @@ if(BUILD_TESTING)
   else()
     set(driver_entry driver_start)
   endif()
-  target_link_options(greet-driver PRIVATE -nostdlib -s -Wl,--entry=${driver_entry})
+  target_link_options(greet-driver PRIVATE -nostdlib -Wl,--entry=${driver_entry})
   if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
     target_link_options(greet-driver PRIVATE -fuse-ld=lld)
     foreach(dll kernel32 version)
@@ -162,7 +168,7 @@ if(BUILD_TESTING)
   endif()
   # On x86 its names keep their stdcall decoration (WriteFile@20): its one importer
   # asks for them so.
-  target_link_options(kernel32-stand-in PRIVATE -nostdlib -s -Wl,--entry=${dll_entry})
+  target_link_options(kernel32-stand-in PRIVATE -nostdlib -Wl,--entry=${dll_entry})
   if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
     target_link_options(kernel32-stand-in PRIVATE -fuse-ld=lld)
     set(own ${PROJECT_BINARY_DIR}/libkernel32-stand-in-imports.a)

@@ -5,21 +5,26 @@
 # their SHA256SUMS: with Ninja; with Ninja Multi-Config, whose Debug build then passes
 # its cases; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
-# takes and the other targets' do not; with a distribution's own package note in LDFLAGS
-# (dh-package-notes), which this machine's greet then carries; from a source folder and
-# a build folder outside it whose paths hold a space, shell metacharacters and a comma,
-# where CMake's package target packs the same .tar.gz and the runners' scripts run their
-# programs; from the source archive, which holds the files the project tracks and their
-# date, unpacked where there is no git and built twice, a second apart, in two such
-# folders; both built with a PATH that has none of the tools configure found; and with
-# one job and with many on two cores. And packing builds nothing: no build runs inside
-# the build. Where which files are the sources is not known (sources from `git archive`,
-# a clone without git), package_source fails and says why.
+# takes and the other targets' do not (those that hold this machine's greet differ, and
+# -g leaves it its debug sections, which the build does not strip); with a
+# distribution's own package note in LDFLAGS
+# (dh-package-notes), which this machine's greet then carries; with Fedora's LDFLAGS,
+# whose packed relocations greet linked with musl must not take up, so that it still
+# writes its line; from a source folder and a build folder outside it whose paths hold a
+# space, shell metacharacters and a comma, where CMake's package target packs the same
+# .tar.gz and the runners' scripts run their programs; from the source archive, which
+# holds the files the project tracks and their date, unpacked where there is no git and
+# built twice, a second apart, in two such folders; both built with a PATH that has none
+# of the tools configure found; and with one job and with many on two cores. And
+# packing builds nothing: no build runs inside the build. Where which files are the
+# sources is not known (sources from `git archive`, a clone without git), package_source
+# fails and says why.
 # usage: builds.sh SOURCE-DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
+. "$here/first-line.sh"
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 snapshot "$1" "$work/git" || exit $?
@@ -100,6 +105,25 @@ else
 	skip "ninja (ninja-build) is not installed: no build with Ninja is tried"
 fi
 
+# ours WHAT BUILD: its packages are the default build's but those that hold this
+# machine's greet (its .tar.gz, .deb, .rpm, their SBOMs and the image), which its flags
+# change, and they do
+differs="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print-architecture 2>/dev/null || true).deb
+	greet-$version-1.$(uname -m).rpm"
+ours() {
+	differ=$(diff "$reference" "$2/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
+	for f in $differ; do
+		case " $(echo $differs) " in *" ${f%.cdx.json} "*) continue ;; esac
+		[ "$f" = "greet-$version-oci.tar" ] || fail "$1 changed $f, which holds no program of this machine"
+	done
+	case $differ in *"-Linux-$(uname -m).tar.gz"*) ;; *) fail "$1 did not build this machine's greet as its flags say" ;; esac
+	echo "$1: the default build's packages but this machine's: $(echo $differ)"
+}
+# debugged PROGRAM WHAT: PROGRAM, built with -g, keeps what -g gives it, for a
+# distribution's debug symbols: the build strips nothing, its packages do
+debugged() {
+	readelf -SW "$1" | grep -q ' \.debug_info ' || fail "$2: $1 has no debug sections: $(readelf -SW "$1")"
+}
 if command -v dpkg-buildflags >/dev/null; then
 	(
 		eval "$(dpkg-buildflags --export=sh)"
@@ -109,7 +133,10 @@ if command -v dpkg-buildflags >/dev/null; then
 		grep -qxF "CMAKE_CXX_FLAGS:STRING=$CXXFLAGS" "$s/build-flags/CMakeCache.txt" ||
 			fail "this machine's build did not take CXXFLAGS: $(grep '^CMAKE_CXX_FLAGS:' "$s/build-flags/CMakeCache.txt")"
 	) || exit 1
-	same "dpkg-buildflags' flags exported" "$s/build-flags"
+	# -g gives this machine's greet its debug sections, which its packages strip; its
+	# build ID, the linker's digest of all it wrote, is another
+	debugged "$s/build-flags/greet" "dpkg-buildflags' flags exported"
+	ours "dpkg-buildflags' flags exported" "$s/build-flags"
 	# As Debian builds a CMake project: the build type None, so that the flags are the
 	# distribution's alone, and CPPFLAGS in CXXFLAGS, since CMake reads no CPPFLAGS. Then
 	# this machine's greet is built as they say (-O2), and only what holds it differs:
@@ -120,18 +147,23 @@ if command -v dpkg-buildflags >/dev/null; then
 		build "$s" "$s/build-none" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=None ||
 			fail "the build with dpkg-buildflags' flags and the build type None failed"
 	) || exit 1
-	host="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print-architecture).deb
-		greet-$version-1.$(uname -m).rpm"
-	differ=$(diff "$reference" "$s/build-none/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
-	for f in $differ; do
-		case " $(echo $host) " in *" ${f%.cdx.json} "*) continue ;; esac
-		[ "$f" = "greet-$version-oci.tar" ] || fail "the build type None changed $f, which holds no program of this machine"
-	done
-	case $differ in *"-Linux-$(uname -m).tar.gz"*) ;; *) fail "the build type None did not build this machine's greet as its flags say" ;; esac
-	echo "dpkg-buildflags' flags and the build type None: the default build's packages but this machine's: $(echo $differ)"
+	debugged "$s/build-none/greet" "dpkg-buildflags' flags and the build type None"
+	ours "dpkg-buildflags' flags and the build type None" "$s/build-none"
 else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
 fi
+
+# As Fedora links: its LDFLAGS pack relative relocations (DT_RELR), which musl before
+# 1.2.4 does not apply, so that greet linked with them dies before its first line.
+(
+	export LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,pack-relative-relocs -Wl,-z,now"
+	quiet "$cmake" -S "$s" -B "$s/build-relr" -DBUILD_TESTING=OFF &&
+		quiet "$cmake" --build "$s/build-relr" --target greet
+) || fail "the build with -z pack-relative-relocs in LDFLAGS failed"
+line=$(first_line "$s/build-relr/greet")
+[ "$line" = "Hello......" ] ||
+	fail "built with -z pack-relative-relocs in LDFLAGS, greet wrote \"$line\" first, not its line"
+echo "-z pack-relative-relocs in LDFLAGS: greet writes its line"
 
 # As Debian builds a package whose programs carry its package note: debian/rules includes
 # dh-package-notes' package-notes.mk, which exports the note's facts and adds its specs

@@ -157,11 +157,6 @@ std::string linux_object()
 	return setting("GREET_LINUX_OBJECT");
 }
 
-std::string linux_objdump()
-{
-	return setting("GREET_LINUX_OBJDUMP");
-}
-
 std::string windows_dir()
 {
 	return setting("GREET_WINDOWS_DIR");

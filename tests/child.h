@@ -79,14 +79,13 @@ Program program(const std::string &name);
 Program program(const std::string &name, bool windows);
 // This run's target, as its environment names it (GREET_PLATFORM, GREET_LINUX_DIR and
 // the rest): whether it is a Windows one; the folder of its Linux or Windows
-// executables, and greet's object file there with the objdump that reads it (for
-// Windows, the one that reads its images); and the command that runs its programs here
+// executables, and for Linux an object file there compiled as greet is (canary.cpp); for
+// Windows, the objdump that reads its images; and the command that runs its programs here
 // (none where Linux runs them itself).
 bool windows_run();
 std::string linux_dir();
 std::string linux_processor(); // as its .tar.gz is named
 std::string linux_object();
-std::string linux_objdump();
 std::string windows_dir();
 std::string windows_objdump();
 // The oldest Windows a target's images ask for, MAJOR.MINOR, as its row gives it.

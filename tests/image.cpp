@@ -51,22 +51,18 @@ TEST_F(Image, LinuxProgramIsHardened)
 		<< "executable stack";
 	EXPECT_FALSE(std::regex_search(elf, std::regex("LOAD( +0x[0-9a-f]+){5} +RWE")))
 		<< "a segment both writable and executable";
-	// The program's own code, not the C library's: main puts the canary, which the C
-	// library set from the kernel's random bytes, in its frame. main never returns, so
-	// the check that would end it is never reached, and the binary has none. x86 reads
-	// the canary from thread storage (%fs:0x28, %gs:0x14 on i686), as do POWER (0x7010
-	// below r13) and s390x (40 bytes past the thread pointer, in access registers a0
-	// and a1); ARM reads it from a global. The target's own objdump disassembles it.
+	// The stack protector, as greet's code is compiled (canary.cpp): a frame that holds an
+	// array gets a check that calls the compiler's failure routine, __stack_chk_fail, on
+	// every target (GCC's __stack_chk_fail_local on i686: a local one, which its
+	// position-independent code calls without the GOT).
 	const std::string object = linux_object();
-	const std::string code = output_of({linux_objdump(), "-d", object}),
-			  symbols = output_of({GREET_READELF, "-sW", object});
-	ASSERT_NE(symbols.find(" main"), std::string::npos) << "readelf failed on " << object;
-	ASSERT_NE(code.find("<main>:"), std::string::npos) << "objdump failed on " << object;
-	const std::regex canary(
-		"%fs:0x28|%gs:0x14|-28688\\(r13\\)|ear\\s+%r1,%a0[^<]*,40\\(%r1\\)");
-	EXPECT_TRUE(std::regex_search(code, canary) ||
-		    symbols.find(" __stack_chk_guard") != std::string::npos)
-		<< "built without the stack protector";
+	const std::string symbols = output_of({GREET_READELF, "-sW", object});
+	ASSERT_NE(symbols.find(" greet_canary_probe"), std::string::npos)
+		<< "readelf failed on " << object;
+	EXPECT_TRUE(std::regex_search(symbols, std::regex(" UND __stack_chk_fail(_local)?\n")))
+		<< "built without the stack protector (-fstack-protector-strong): " << object
+		<< " calls no __stack_chk_fail\n"
+		<< symbols;
 }
 
 // greet says which build it is in its ELF package note: the generic one of this version

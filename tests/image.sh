@@ -6,20 +6,21 @@
 # unprivileged numeric user, with the project's version, license and source, dated by
 # the sources, on the index, its manifest and its labels alike; its one layer holds
 # greet and the two licenses, with fixed modes, owned by root and of the sources' time,
-# its greet is that target's, byte for byte, of that platform by its ELF header and with
-# the generic package note of this version (GREET_NOTES empty: the build gives none), its
-# LICENSE.musl the notice of the musl of its architecture (tests/musl.sh), and
-# greets under that target's runner. The archive is the layout, sorted, of the same
-# owner, modes and time. Where this kernel runs a target, the image is loaded into a
-# throw-away podman storage and run as a container, which greets first, as that user,
-# and ends at once at a stop, with --init (and only at the grace period's end without).
+# its greet is that of that target's .tar.gz, byte for byte, of that platform by its ELF
+# header and with the generic package note of this version (GREET_NOTES empty: the build
+# gives none), its LICENSE.musl the notice of the musl of its architecture
+# (tests/musl.sh), and greets under that target's runner. The archive is the layout,
+# sorted, of the same owner, modes and time. Where this kernel runs a target, the image
+# is loaded into a throw-away podman storage and run as a container, which greets
+# first, as that user, and ends at once at a stop, with --init (and only at the grace
+# period's end without).
 # usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE
-# TARGET=PLATFORM=PROGRAM=ARCH=RUNNER... (NOTICE this machine's musl's, ROOT another
-# release's musl, as packages.sh takes them; PLATFORM as OCI names it, such as arm/v7;
-# ARCH Debian's name of the target's architecture; RUNNER empty where this kernel runs
-# the program, "none" where its runner is not installed). The containers run in a namespace
-# of their own, where the script runs itself as image.sh --contained WORK ARCHIVE
-# VERSION PLATFORM..., this machine's platform first.
+# TARGET=PLATFORM=TGZ=ARCH=RUNNER... (TGZ the target's .tar.gz; NOTICE this machine's
+# musl's, ROOT another release's musl, as packages.sh takes them; PLATFORM as OCI names
+# it, such as arm/v7; ARCH Debian's name of the target's architecture; RUNNER empty
+# where this kernel runs the program, "none" where its runner is not installed). The
+# containers run in a namespace of their own, where the script runs itself as image.sh
+# --contained WORK ARCHIVE VERSION PLATFORM..., this machine's platform first.
 set -eu
 fail() { echo "$*"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -100,7 +101,7 @@ if [ "${1:-}" = --contained ]; then
 fi
 
 . "$here/musl.sh"
-[ $# -ge 6 ] || { echo "usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=PROGRAM=ARCH=RUNNER..." >&2; exit 2; }
+[ $# -ge 6 ] || { echo "usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE TARGET=PLATFORM=TGZ=ARCH=RUNNER..." >&2; exit 2; }
 layout=$1 archive=$2 epoch=$(cat "$3") license=$4 musl_machine_notice=$5
 shift 5
 . "$here/first-line.sh"
@@ -178,7 +179,7 @@ others=""
 for image; do
 	target=${image%%=*} rest=${image#*=}
 	platform=${rest%%=*} rest=${rest#*=}
-	program=${rest%%=*} rest=${rest#*=}
+	tgz=${rest%%=*} rest=${rest#*=}
 	deb_arch=${rest%%=*} runner=${rest#*=}
 	arch=${platform%%/*} variant=""
 	case $platform in */*) variant=${platform#*/} ;; esac
@@ -225,7 +226,9 @@ for image; do
 	[ -z "$odd" ] || fail "$(printf '%s: entries of its layer not of 0/0 and %s:\n%s' "$target" "$dated" "$odd")"
 	mkdir "$dir/root"
 	tar -xzf "$dir/layer.tar.gz" -C "$dir/root"
-	cmp -s "$dir/root/usr/bin/greet" "$program" || fail "$target: its image's greet is not $program"
+	top=${tgz##*/} top=${top%.tar.gz}
+	tar -xzOf "$tgz" "$top/bin/greet" >"$dir/shipped" || fail "$target: $tgz holds no $top/bin/greet"
+	cmp -s "$dir/root/usr/bin/greet" "$dir/shipped" || fail "$target: its image's greet is not that of $tgz"
 	cmp -s "$dir/root/usr/share/doc/greet/LICENSE" "$license" || fail "$target: its image's LICENSE is not $license"
 	musl_of "$deb_arch"
 	cmp -s "$dir/root/usr/share/doc/greet/LICENSE.musl" "$musl_notice" ||

@@ -87,6 +87,15 @@ note_is() { # PACKAGE PROGRAM TYPE ARCH
 	got=$(elf_note "$2") || fail "$1: its greet has no package note: $(readelf -n "$2" 2>&1)"
 	[ "$got" = "$want" ] || fail "$1: its greet's package note is $got, not $want"
 }
+# The program in a package is stripped, as the build's is not: no symbol table and no
+# debug sections.
+stripped() { # PACKAGE PROGRAM
+	if ! command -v readelf >/dev/null; then
+		skip "readelf (binutils) is not installed: no program is checked for symbols"
+	elif readelf -SW "$2" | grep -q -e ' \.symtab ' -e ' \.debug_'; then
+		fail "$1: its greet is not stripped: $(readelf -SW "$2")"
+	fi
+}
 # A .deb's or .rpm's program is the .tar.gz's of its architecture, in all but the text of
 # its package note.
 same_program() { # PACKAGE PROGRAM TGZ-PROGRAM
@@ -101,6 +110,7 @@ check_tgz() { # TGZ ARCH
 	top=$(basename "$1" .tar.gz)
 	tar -xzOf "$1" "$top/bin/greet" >"$work/greet"
 	program_is "$1" "$work/greet" "$2"
+	stripped "$1" "$work/greet"
 	note_is "$1" "$work/greet" generic "${top#greet-"$version"-Linux-}"
 	cp "$work/greet" "$work/tgz-$2"
 	holds "$1" "$(tar -tvzf "$1" | sorted)" "$(sh "$here/installed.sh" t "$top")"
@@ -281,6 +291,9 @@ check_zip() { # ZIP KIND VERSION NAME
 	done
 	head -n 1 "$root/README.txt" | grep -q "^greet $version for Windows" || fail "$1: README.txt is not of version $version"
 	pe_header "$root/greet.exe" || fail "$1: greet.exe has no PE header"
+	# stripped: its file header points at no COFF symbol table
+	[ "$(od -An -tu4 -j$((pe + 12)) -N4 "$root/greet.exe" | tr -d ' ')" = 0 ] ||
+		fail "$1: greet.exe is not stripped: it has a symbol table"
 	[ "$(pe_kind)" = "$2" ] || fail "$1: greet.exe is $(pe_kind) (machine $pe_machine), not $2"
 	[ "$pe_os $pe_subsystem" = "$3 $3" ] ||
 		fail "$1: greet.exe asks for Windows $pe_os (subsystem $pe_subsystem), not $3"
