@@ -8,6 +8,7 @@
 # the same archive, once: each in a folder of its own, with its dpkg record. Run as root;
 # GREET_ROOTS, if set, says where the roots and C libraries go. With --missing (as any
 # user), it makes nothing and names each root and C library it would make.
+# usage: roots.sh [--missing]
 set -u
 missing=false
 [ "${1-}" != --missing ] || missing=true
