@@ -35,7 +35,7 @@ version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$s/CMakeLists.t
 
 # A fresh build folder, inside the source tree as the presets put it: the package and
 # install targets alone, with nothing built first.
-quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all
+quiet cmake -S "$s" -B "$out" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all -DGREET_RELEASE_CHECKS=ON
 if grep -q "no packages are made" "$work/log"; then
 	echo "packages are made of the musl build only, and this one is not: skipped"
 	exit 77
