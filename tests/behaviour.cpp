@@ -300,7 +300,13 @@ TEST_P(FailedWrite, KeepsRunningQuietlyAndIdle)
 		err.w.reset();
 
 		ASSERT_TRUE(c.wait_started(name, start_limit()));
-		EXPECT_TRUE(stays_idle(c.pid(), 5 * kPause, 5));
+		// greet's next write is 1000 s away: its thread does not run at all. Each of
+		// greet-quick's cycles runs it: that they are a write and a pause alone is for
+		// the trace to say (TracedSink).
+		if (std::string(name) == "greet")
+			EXPECT_TRUE(stays_idle(c.pid(), 5 * kPause));
+		else
+			std::this_thread::sleep_for(5 * kPause);
 		ASSERT_TRUE(c.running());
 		EXPECT_EQ(read_ready(err.r), "");
 	}
@@ -453,7 +459,7 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 
 		ASSERT_TRUE(c.wait_started(name, start_limit()));
 		// Holding the line costs nothing: the program waits, it does not retry.
-		EXPECT_TRUE(stays_idle(c.pid(), windows_run() ? 1s : 3 * kPause, 2));
+		EXPECT_TRUE(stays_idle(c.pid(), windows_run() ? 1s : 3 * kPause));
 		ASSERT_TRUE(c.running());
 		ASSERT_EQ(read_bytes(out.r, filler, 5s).size(), filler);
 		// greet's next chance would be 1000 s away: the line must come from the held write.
@@ -581,9 +587,9 @@ struct Parent {
 	const char *name;
 	const char *program;
 	std::string expect; // what the driver reports at the end, as a pattern; none: ended
-	// Where the driver reports "started": the most clock ticks of processor time (of
-	// 100 a second) the program may use in a second while it waits; none: not measured.
-	long idle = 0;
+	// Whether the driver reports "started" (where the program is to wait), and whether
+	// the program's thread then stays without running, measured for a second.
+	bool started = false, idle = false;
 };
 
 using StartedByWindowsParent = GreetWith<Parent>;
@@ -617,12 +623,14 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 		got.erase(0, line.size() + 1);
 		return line;
 	};
-	if (GetParam().idle) {
+	if (GetParam().started) {
 		ASSERT_EQ(next_report(), "started");
+	}
+	if (GetParam().idle) {
 		const pid_t pid = process_with(mark, exe, 1s);
 		ASSERT_GT(pid, 0) << "no process of " << exe;
 		// within the driver's five seconds, while the line is still held
-		EXPECT_TRUE(stays_idle(pid, 1s, GetParam().idle, 2s));
+		EXPECT_TRUE(stays_idle(pid, 1s, 2s));
 	}
 	const std::string expect = GetParam().expect.empty()
 					   ? ended_by(driven.substr(0, driven.rfind('-')))
@@ -636,17 +644,18 @@ INSTANTIATE_TEST_SUITE_P(
 	testing::Values(Parent{"ctrl_c_pausing", "greet"}, Parent{"ctrl_c_writing", "greet"},
 			Parent{"ctrl_break_pausing", "greet"},
 			Parent{"ctrl_break_writing", "greet"},
-			// The whole line, from the held write: greet's next is 1000 s away. Wine
-			// holds a write to a full no-wait pipe as to any full pipe (a greet that
-			// retries at once passes here), and Wine 10 spends up to three ticks a
-			// second on a process so held on a busy machine; one that spins takes
-			// every tick.
-			Parent{"nowait", "greet", "held 12", 10},
-			Parent{"no_handles", "greet-quick", "running", 2},
-			// handles whose every write fails: the program goes on, quiet and idle
-			Parent{"read_only_file", "greet-quick", "running", 2},
-			Parent{"pipe_reader_gone", "greet-quick", "running", 2},
-			Parent{"invalid_handle", "greet-quick", "running", 2}),
+			// The whole line, from the held write: greet's next is 1000 s away. A
+			// no-wait pipe takes nothing from a write and reports success: the
+			// program waits for room in short sleeps, which run its thread, so its
+			// idleness is not measured here.
+			Parent{"nowait", "greet", "held 12", true},
+			Parent{"no_handles", "greet", "running", true, true},
+			// handles whose every write fails: the program goes on, quiet and idle,
+			// its next write 1000 s away (greet-quick's writes that fail again and
+			// again are the traced cases' to judge)
+			Parent{"read_only_file", "greet", "running", true, true},
+			Parent{"pipe_reader_gone", "greet", "running", true, true},
+			Parent{"invalid_handle", "greet", "running", true, true}),
 	[](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Linux, SignalIgnoredByTheLauncherStaysIgnored)

@@ -396,34 +396,42 @@ bool blocked_in_write(pid_t pid)
 	return syscall_of(pid) == write;
 }
 
-long cpu_ticks(pid_t pid)
+// How much the process's first thread, which runs the program (under qemu and Wine too:
+// their own work runs in threads of their own), has run: its time on a processor and
+// its time waiting for one, in nanoseconds, and its time slices, as the scheduler counts
+// them; empty if it is gone. A thread that nothing wakes keeps every count.
+static std::string runs_of(pid_t pid)
 {
-	const auto fields = stat_fields(pid);
-	if (fields.size() < 13)
-		return -1;
-	return std::stol(fields[11]) + std::stol(fields[12]); // fields 14 and 15: utime, stime
+	return proc_file(pid, ("task/" + std::to_string(pid) + "/schedstat").c_str());
 }
 
-testing::AssertionResult stays_idle(pid_t pid, ms over, long most, ms settle)
+testing::AssertionResult stays_idle(pid_t pid, ms over, ms settle)
 {
-	// Start-up, Wine's above all, costs processor time of its own: measure once the
-	// process has gone a while without any. One that never rests fails below.
-	long was = -2;
+	// Start-up, Wine's above all, runs the thread for a while: measure once it has gone
+	// a while without running. One that never rests fails below.
+	std::string was = "none";
 	wait_until(
 		settle,
 		[&] {
-			const long now = cpu_ticks(pid);
+			const std::string now = runs_of(pid);
 			return std::exchange(was, now) == now;
 		},
 		ms(200));
-	const long before = cpu_ticks(pid);
+	const std::string before = runs_of(pid);
 	std::this_thread::sleep_for(over);
-	const long used = cpu_ticks(pid) - before;
-	if (before < 0 || cpu_ticks(pid) < 0)
+	const std::string after = runs_of(pid);
+	if (before.empty() || after.empty())
 		return testing::AssertionFailure() << "process " << pid << " is gone";
-	if (used > most)
-		return testing::AssertionFailure() << used << " clock ticks of processor time in "
-						   << over.count() << " ms, where it should wait";
+	if (before != after) {
+		long long run[2][3] = {};
+		for (int i = 0; i < 2; i++)
+			std::istringstream(i ? after : before) >> run[i][0] >> run[i][1] >>
+				run[i][2];
+		return testing::AssertionFailure()
+		       << "its thread ran " << run[1][2] - run[0][2] << " time slices, for "
+		       << run[1][0] - run[0][0] << " ns, in " << over.count()
+		       << " ms, where it should wait";
+	}
 	return testing::AssertionSuccess();
 }
 

@@ -137,12 +137,10 @@ pid_t process_with(const std::string &entry, const std::string &comm, ms limit);
 long syscall_of(pid_t pid);
 // Whether the process is blocked in a write, in the system calls of its own ABI.
 bool blocked_in_write(pid_t pid);
-// Processor time used so far by the process, in clock ticks; -1 if it is gone.
-long cpu_ticks(pid_t pid);
 // Once the process has settled after its start (or once `settle` has passed, where what
-// is measured lasts only so long), it uses at most `most` clock ticks of processor time
-// over the time given.
-testing::AssertionResult stays_idle(pid_t pid, ms over, long most, ms settle = start_limit());
+// is measured lasts only so long), the thread that runs the program does not run at all
+// over the time given: the kernel counts no time slice and no time on a processor for it.
+testing::AssertionResult stays_idle(pid_t pid, ms over, ms settle = start_limit());
 // A command's standard output; nothing for a command that cannot be run.
 std::string output_of(const std::vector<std::string> &argv);
 

@@ -141,22 +141,38 @@ Range image_range(const std::string &exe)
 	return {base, base + u32(optional + 56)};
 }
 
-// Wine's relay log, "0108:Call KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,
-// 00000000) ret=004011a5" and "0108:Ret  KERNEL32.WriteFile() retval=00000001 ret=...",
-// of every module in the process: only calls that return into the image are the
+// Wine's relay log, with each line's process and thread, "0104:0108:Call
+// KERNEL32.WriteFile(0000000c,00402000,0000000c,0060fec8,00000000) ret=004011a5" and
+// "0104:0108:Ret  KERNEL32.WriteFile() retval=00000001 ret=...". Every Wine process that
+// inherits the log writes to it: a wineboot that the program's start runs where the
+// prefix's server is new, and the services that wineboot starts, whose images Wine loads
+// at the same base as the program's. The program's process is the one whose loader logs
+// the program's image ("0104:0108:trace:loaddll:build_module Loaded L"Z:\\...\\greet.exe"
+// at 00400000: native"); of its calls, only those that return into the image are the
 // program's own. The log does not show how much a write took: the rest of a line is a
 // write that ends where the line ends.
-std::vector<Step> from_relay(const std::vector<std::string> &lines, Range image)
+std::vector<Step> from_relay(const std::vector<std::string> &lines, const std::string &exe,
+			     Range image)
 {
 	const std::regex call(
-		R"(^([0-9a-f]+):(Call|Ret ) ([\w.]+)\((.*)\) (retval=([0-9a-f]+) )?ret=([0-9a-f]+)$)");
+		R"(^[0-9a-f]+:([0-9a-f]+):(Call|Ret ) ([\w.]+)\((.*)\) (retval=([0-9a-f]+) )?ret=([0-9a-f]+)$)");
+	const std::string loaded = "\\\\" + exe + "\" at ";
+	const auto load = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) {
+		return l.find(":trace:loaddll:") != std::string::npos &&
+		       l.find(loaded) != std::string::npos;
+	});
+	if (load == lines.end())
+		return {};
+	const std::string process = load->substr(0, load->find(':'));
 	std::vector<Step> steps;
 	std::vector<std::string> returned_to; // the return address of each step
 	std::string out_handle = "none";
 	unsigned long line_end = 0;
 	std::smatch m, w;
-	for (const auto &line : lines) {
-		if (!std::regex_search(line, m, call))
+	for (auto line = load; line != lines.end(); ++line) {
+		// the process first: the other processes' lines may be most of the log
+		if (line->compare(0, process.size() + 1, process + ":") != 0 ||
+		    !std::regex_search(*line, m, call))
 			continue;
 		const std::string ret = m[7];
 		const unsigned long at = std::stoul(ret, nullptr, 16);
@@ -224,7 +240,7 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 	Launch l{.in = in.get(), .out = out.get(), .err = qemu ? piped.w.get() : log.get()};
 	if (windows_run()) {
 		std::replace(p.env.begin(), p.env.end(), std::string("WINEDEBUG=-all"),
-			     std::string("WINEDEBUG=+relay"));
+			     std::string("WINEDEBUG=+pid,+loaddll,+relay"));
 	} else if (!strace) {
 		p.argv.insert(p.argv.begin() + 1, "-strace");
 	} else {
@@ -261,11 +277,13 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 	}
 	// Wine's start-up is slow and its relay log long: time the run from the program's
 	// first call.
-	const Range image = image_range(windows_dir() + "/" + name + ".exe");
+	const std::string exe = name + ".exe";
+	const Range image = image_range(windows_dir() + "/" + exe);
 	wait_until(
-		start_limit(), [&] { return !from_relay(lines_of(log), image).empty(); }, 50ms);
+		start_limit(), [&] { return !from_relay(lines_of(log), exe, image).empty(); },
+		50ms);
 	std::this_thread::sleep_for(run_for);
 	c.signal(SIGKILL);
 	c.wait_exit(5s);
-	return from_relay(lines_of(log), image);
+	return from_relay(lines_of(log), exe, image);
 }

@@ -11,13 +11,21 @@ if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
 fi
 case $action in
 # A server that stays up keeps the prefix's own processes running between tests, so
-# that each test's program starts alone: a traced one is then the only one traced.
+# that each test's program starts alone. Every program that Wine starts from outside
+# it runs wineboot first, unless the prefix's services, which wineboot starts, are up:
+# where the server has gone, the next test's program starts a new one, and the boot
+# with it, whose calls land in that program's log. So the server is started first,
+# kept up for good, and the boot runs once, here. It cannot start before its prefix
+# is there (it would leave it to the first program, which starts one that ends
+# seconds after the last program), and one left running by an earlier run may end
+# the same way: that one is stopped.
 # Those processes outlive this script, so they must not hold on to its output.
 start)
-	mkdir -p "${WINEPREFIX%/*}"
+	mkdir -p "$WINEPREFIX"
 	log=$WINEPREFIX.start.log
-	# a new prefix has no server to keep up yet: wineboot makes the prefix
-	"$wineserver" -p </dev/null >/dev/null 2>"$log"
+	timeout 60 "$wineserver" --kill 2>/dev/null
+	timeout 60 "$wineserver" --wait
+	"$wineserver" -p </dev/null >/dev/null 2>"$log" || { echo "no server for $WINEPREFIX:"; cat "$log"; exit 1; }
 	timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" || { cat "$log"; exit 1; }
 	;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
