@@ -58,6 +58,23 @@ target_link_options(greet-flags INTERFACE -nostdlib -Wl,--entry=${entry},--gc-se
   -Wl,${aslr},--nxcompat,--no-insert-timestamp
   -Wl,--major-os-version,${major},--minor-os-version,${minor}
   -Wl,--major-subsystem-version,${major},--minor-subsystem-version,${minor})
+# greet_import_library(TARGET NAME DEF): TARGET links the import library that dlltool
+# makes of DEF (a list of a DLL's functions), as libNAME.a
+function(greet_import_library target name def)
+  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
+  set(lib "${PROJECT_BINARY_DIR}/lib${name}.a")
+  add_custom_command(OUTPUT "${lib}" VERBATIM
+    COMMAND "${CMAKE_DLLTOOL}" -m ${machine} -d "${PROJECT_SOURCE_DIR}/${def}" -l "${lib}"
+    DEPENDS "${def}")
+  add_custom_target(${name}-import DEPENDS "${lib}")
+  add_dependencies(${target} ${name}-import)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL INTERFACE_LIBRARY)
+    target_link_libraries(${target} INTERFACE "${lib}")
+  else()
+    target_link_libraries(${target} PRIVATE "${lib}")
+  endif()
+endfunction()
 if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   # clang comes without mingw-w64's libraries: Debian's mingw-w64 headers, lld, and an
   # import library of the five KERNEL32 functions, made here from the list of them.
@@ -68,14 +85,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   # --strip-debug leaves it out, and keeps the symbols, which the .zip's strip takes.
   target_link_options(greet-flags INTERFACE -fuse-ld=lld -Wl,--strip-debug)
   set(CMAKE_CXX_STANDARD_LIBRARIES "") # CMake's list of Windows' libraries, which it has not
-  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
-  set(kernel32 ${PROJECT_BINARY_DIR}/libkernel32.a)
-  add_custom_command(OUTPUT ${kernel32} VERBATIM
-    COMMAND ${CMAKE_DLLTOOL} -m ${machine} -d ${PROJECT_SOURCE_DIR}/cmake/kernel32.def -l ${kernel32}
-    DEPENDS cmake/kernel32.def)
-  add_custom_target(kernel32-import DEPENDS ${kernel32})
-  add_dependencies(greet-flags kernel32-import)
-  target_link_libraries(greet-flags INTERFACE ${kernel32})
+  greet_import_library(greet-flags kernel32 cmake/kernel32.def)
 else()
   target_link_libraries(greet-flags INTERFACE kernel32 ${division})
 endif()
@@ -122,68 +132,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 configure_file(cmake/greet.rc.in greet.rc @ONLY)
 target_sources(greet PRIVATE ${PROJECT_BINARY_DIR}/greet.rc)
 
-# Test-only: starts greet.exe the way a Windows parent does, in a console, and reads
-# its version details the way Windows does. Like greet.exe it has no C runtime, so that
-# it runs on every Windows target; a build by clang makes the import libraries of what
-# it calls, from their lists.
+# The test-only programs of this target, beside it.
 if(BUILD_TESTING)
-  add_executable(greet-driver tests/driver.cpp)
-  target_link_libraries(greet-driver PRIVATE greet-code)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(driver_entry _driver_start)
-  else()
-    set(driver_entry driver_start)
-  endif()
-  target_link_options(greet-driver PRIVATE -nostdlib -Wl,--entry=${driver_entry})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
-    target_link_options(greet-driver PRIVATE -fuse-ld=lld)
-    foreach(dll kernel32 version)
-      set(lib ${PROJECT_BINARY_DIR}/libdriver-${dll}.a)
-      add_custom_command(OUTPUT "${lib}" VERBATIM
-        COMMAND "${CMAKE_DLLTOOL}" -m ${machine} -d "${PROJECT_SOURCE_DIR}/tests/driver-${dll}.def"
-          -l "${lib}"
-        DEPENDS tests/driver-${dll}.def)
-      list(APPEND driver_imports "${lib}")
-    endforeach()
-    add_custom_target(driver-imports DEPENDS ${driver_imports})
-    add_dependencies(greet-driver driver-imports)
-    target_link_libraries(greet-driver PRIVATE ${driver_imports})
-  else()
-    target_link_libraries(greet-driver PRIVATE kernel32 version ${division})
-  endif()
-endif()
-
-# Test-only: kernel32-stand-in.dll, which answers the five calls of KERNEL32 as a test
-# asks, and greet-on-stand-in.exe, greet's own object file (not compiled again) linked
-# to take those five from it. Like greet.exe it has no C runtime; it takes the rest of
-# KERNEL32 by GetProcAddress.
-if(BUILD_TESTING)
-  add_library(kernel32-stand-in SHARED tests/stand-in.cpp)
-  target_link_libraries(kernel32-stand-in PRIVATE greet-code)
-  set_target_properties(kernel32-stand-in PROPERTIES PREFIX "")
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(dll_entry _DllMain@12)
-  else()
-    set(dll_entry DllMain)
-  endif()
-  # On x86 its names keep their stdcall decoration (WriteFile@20): its one importer
-  # asks for them so.
-  target_link_options(kernel32-stand-in PRIVATE -nostdlib -Wl,--entry=${dll_entry})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
-    target_link_options(kernel32-stand-in PRIVATE -fuse-ld=lld)
-    set(own ${PROJECT_BINARY_DIR}/libkernel32-stand-in-imports.a)
-    add_custom_command(OUTPUT "${own}" VERBATIM
-      COMMAND "${CMAKE_DLLTOOL}" -m ${machine} -d "${PROJECT_SOURCE_DIR}/tests/stand-in-imports.def"
-        -l "${own}"
-      DEPENDS tests/stand-in-imports.def)
-    add_custom_target(stand-in-imports DEPENDS "${own}")
-    add_dependencies(kernel32-stand-in stand-in-imports)
-    target_link_libraries(kernel32-stand-in PRIVATE "${own}")
-  else()
-    target_link_libraries(kernel32-stand-in PRIVATE kernel32 ${division})
-  endif()
-  add_executable(greet-on-stand-in "$<FILTER:$<TARGET_OBJECTS:greet>,INCLUDE,main\\.cpp>")
-  add_dependencies(greet-on-stand-in greet)
-  # the stand-in first, so that the five come from it
-  target_link_libraries(greet-on-stand-in PRIVATE kernel32-stand-in greet-flags)
+  include(cmake/windows-tests.cmake)
 endif()
