@@ -169,8 +169,8 @@ std::vector<std::pair<std::string, uint32_t>> pe_sections(const std::string &exe
 // Windows that ran its processor at all (NT 3.1 on x86, XP x64 Edition and Server 2003
 // on x86-64, Windows 10 on ARM64), as MAJOR * 100 + MINOR: no image may ask for less.
 struct WindowsImage {
-	bool wide;
-	int first;
+	bool wide; // cppcheck-suppress unusedStructMember
+	int first; // cppcheck-suppress unusedStructMember
 };
 const std::map<std::string, WindowsImage> windows_images = {
 	{"pei-i386", {false, 310}},

@@ -43,7 +43,10 @@ fi
 quiet cmake --build "$out" --target package || fail "the package target failed on a fresh build"
 tgz=$out/greet-$version-$archive.tar.gz
 top=greet-$version-$archive
-tar -xzOf "$tgz" "$top/bin/greet" | cmp -s - "$out/greet" || fail "the package target packed another greet"
+# the build's greet, which the build does not strip, as the package strips it
+strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$out/CMakeCache.txt")
+"$strip" -o "$work/stripped" "$out/greet"
+tar -xzOf "$tgz" "$top/bin/greet" | cmp -s - "$work/stripped" || fail "the package target packed another greet"
 quiet cmake --build "$out" --target install -- DESTDIR="$work/dest" || fail "the install target failed"
 [ -x "$work/dest/usr/local/bin/greet" ] || fail "the install target installed no greet"
 
