@@ -316,7 +316,7 @@ foreach(name ${GREET_TARGETS})
     if(why)
       # where the test setup could not make the root, it says why, and the cases skip
       set(why "${name} cannot run here: ${why}")
-      if(GREET_EVERY_TARGET AND NOT EXISTS ${root}.failed)
+      if(GREET_EVERY_TARGET AND BUILD_TESTING AND NOT EXISTS ${root}.failed)
         message(FATAL_ERROR "${why}")
       endif()
       message(STATUS "${why}: its cases are skipped")

@@ -26,7 +26,13 @@ if(greet_libc STREQUAL musl) # what packages are made of
       list(APPEND types ${format})
       set(program_${format} greet-${format})
       set(arch_${format} ${GREET_${field}})
-      add_executable(greet-${format} $<TARGET_OBJECTS:greet>)
+      # made for the packages: a build of this machine's greet alone makes none, a
+      # target's sub-build, which packages are made of, makes them with the rest
+      if(CMAKE_CROSSCOMPILING)
+        add_executable(greet-${format} $<TARGET_OBJECTS:greet>)
+      else()
+        add_executable(greet-${format} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:greet>)
+      endif()
       add_dependencies(greet-${format} greet)
       target_link_libraries(greet-${format} PRIVATE greet-flags)
       set_target_properties(greet-${format} PROPERTIES OUTPUT_NAME greet
