@@ -4,7 +4,8 @@
 # Debian packages in a private mount namespace (hide.sh), each given the README's build
 # command, which must print the line, and the test command's build (the ci preset,
 # which asks for every target), which must build, with each target its machine lacks
-# left out and named with the package that is missing. And a user who is not root,
+# left out and named with the package that is missing, and then run greet's cases and
+# those targets' placeholders. And a user who is not root,
 # with a clone in a home folder and Debian's default user PATH, runs the README's build
 # command.
 # usage: machines.sh SOURCE-DIR
@@ -41,6 +42,8 @@ machine() {
 			{ cmake --preset default && cmake --build --preset default; } >readme.log 2>&1 || exit 2
 			[ "$(first_line build/greet)" = Hello...... ] || exit 3
 			{ cmake --preset ci && cmake --build --preset ci; } >ci.log 2>&1 || exit 4
+			# and its cases of greet, and the placeholders of the targets it left out
+			ctest --preset ci -R "^linux\.Greet\.|\.not-built\$" >ctest.log 2>&1 || exit 5
 		' "$work/$name" "$here" $hidden && echo 0 >"$work/$name.rc" || echo $? >"$work/$name.rc"
 	) &
 	expect="$expect $(for e; do printf ' %s=%s' "$name" "$e"; done)"
@@ -75,6 +78,7 @@ say() { # NAME RC: what a machine's exit code says
 	2) echo "$1: the README's build command failed: $(tail -n 15 "$work/$1/readme.log")" ;;
 	3) echo "$1: the README's build command built a greet that does not print the line" ;;
 	4) echo "$1: the test command's build failed: $(grep -A 8 -i 'error' "$work/$1/ci.log" | head -n 30)" ;;
+	5) echo "$1: the test command's cases failed: $(tail -n 30 "$work/$1/ctest.log")" ;;
 	*) echo "$1: ended with $2" ;;
 	esac
 }
@@ -86,7 +90,7 @@ $*"; }
 for name in host-compiler-alone clang-and-lld clang-without-lld cross-without-musl wine-without-32-bit no-qemu; do
 	rc=$(cat "$work/$name.rc")
 	[ "$rc" = 0 ] || { add "$(say "$name" "$rc")"; continue; }
-	echo "$name: the README's build command printed the line; the test command's build built"
+	echo "$name: the README's build command printed the line; the test command built, and its cases passed"
 done
 for e in $expect; do
 	name=${e%%=*} want=${e#*=}
