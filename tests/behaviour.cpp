@@ -376,7 +376,7 @@ using Traced = Greet;
 TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 {
 	Pipe out;
-	const auto steps = trace("greet", out.w, windows_run() ? 3s : 500ms);
+	const auto steps = trace("greet", out.w, 1, windows_run() ? 3s : 500ms, start_limit());
 	EXPECT_EQ(read_ready(out.r), kLine);
 	const Cycles c = cycles(steps, 1000s);
 	EXPECT_EQ(c.whole, 0u) << "more than one line";
@@ -406,8 +406,9 @@ TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {
 	const Sink &sink = GetParam();
 	Opened opened = sink.open();
-	const auto steps = trace("greet-quick", opened.out, 6 * kPause + kPause / 2, wrapper(sink),
-				 sink.inject);
+	// Six writes make five whole cycles, however long the machine takes to run them.
+	const auto steps = trace("greet-quick", opened.out, 6, 0ms, 6 * kPause + 20s,
+				 wrapper(sink), sink.inject);
 	EXPECT_GE(cycles(steps, kPause).whole, 5u);
 	if (!sink.first.empty()) {
 		const std::string got =
