@@ -273,7 +273,7 @@ std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, m
 	// qemu and Wine start slowly, more so on a loaded machine; Wine's relay log is long,
 	// and read less often.
 	const ms step = windows_run() ? 100ms : 10ms;
-	if (wait_until(start_limit(), [&] { return writes_in(steps()) > 0; }, step))
+	if (wait_until(start_limit(), [&] { return !steps().empty(); }, step))
 		wait_until(limit, [&] { return writes_in(steps()) >= writes; }, step);
 	if (qemu)
 		logged += read_bytes(piped.r, size_t(1) << 24, then);

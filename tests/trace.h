@@ -23,8 +23,8 @@ struct Step {
 
 // Runs the program with standard output on out, and standard input and error on
 // /dev/null, until its trace shows `writes` writes of the line and `then` has passed
-// since; then kills it and returns its steps. The first write is waited for as long as
-// a start may take, the others for `limit` after it: bounds on the wait, not verdicts,
+// since; then kills it and returns its steps. Its first call is waited for as long as a
+// start may take, the writes for `limit` after it: bounds on the wait, not verdicts,
 // since the steps tell what the program did whatever the load.
 // wrap is a command that runs the program, such as prlimit; inject, a fault that
 // strace makes its system calls return (Linux only; under qemu, strace then traces
