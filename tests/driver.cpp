@@ -384,13 +384,14 @@ int split(char *line, char **words, int most)
 	if (writing) {
 		// Wine counts the bytes of a write that waits for room as available: a line
 		// held in its write shows as 12 bytes more than the filler. A start under
-		// load may take long; thirty seconds only bound the wait for it. A write
-		// that gives up, or never comes, leaves the filler alone, and a program
-		// that ends is no longer held.
+		// load may take long; twenty seconds by the clock, within the test's wait
+		// for the report, only bound the wait for it. A write that gives up, or
+		// never comes, leaves the filler alone, and a program that ends is no longer
+		// held.
 		DWORD held = filler;
-		for (DWORD waited = 0; waited < 30000 && (held = available(out.r)) != filler + 12 &&
-				       WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT;
-		     waited += 10) {
+		for (const DWORD from = GetTickCount();
+		     GetTickCount() - from < 20000 && (held = available(out.r)) != filler + 12 &&
+		     WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT;) {
 		}
 		if (held != filler + 12 || WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
 			report(Text() << "not held in its write: " << held
