@@ -415,8 +415,8 @@ TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 	const Sink &sink = GetParam();
 	Opened opened = sink.open();
 	// Six writes make five whole cycles, however long the machine takes to run them.
-	const auto steps = trace("greet-quick", opened.out, 6, 0ms, 6 * kPause + 20s,
-				 wrapper(sink), sink.inject);
+	const auto steps = trace("greet-quick", opened.out, 6, 0ms, 6 * kPause + 20s, wrapper(sink),
+				 sink.inject);
 	EXPECT_GE(cycles(steps, kPause).whole, 5u);
 	if (!sink.first.empty()) {
 		const std::string got =

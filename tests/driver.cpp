@@ -388,11 +388,11 @@ int split(char *line, char **words, int most)
 		// for the report, only bound the wait for it. A write that gives up, or
 		// never comes, leaves the filler alone, and a program that ends is no longer
 		// held.
-		DWORD held = filler;
-		for (const DWORD from = GetTickCount();
-		     GetTickCount() - from < 20000 && (held = available(out.r)) != filler + 12 &&
-		     WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT;) {
-		}
+		const DWORD from = GetTickCount();
+		DWORD held = available(out.r);
+		while (held != filler + 12 && GetTickCount() - from < 20000 &&
+		       WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT)
+			held = available(out.r);
 		if (held != filler + 12 || WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
 			report(Text() << "not held in its write: " << held
 				      << " bytes in the pipe after " << filler << "\n");

@@ -230,8 +230,8 @@ static size_t writes_in(const std::vector<Step> &steps)
 				    [](const Step &s) { return s.kind == Step::Write; }));
 }
 
-std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then,
-			ms limit, const std::vector<std::string> &wrap, const std::string &inject)
+std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then, ms limit,
+			const std::vector<std::string> &wrap, const std::string &inject)
 {
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
 	Program p = program(name);
@@ -265,16 +265,18 @@ std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, m
 			logged += read_ready(piped.r);
 		const auto lines = qemu ? lines_of(logged) : lines_of(log);
 		return windows_run() ? from_relay(lines, exe, image)
-		       : strace	     ? from_strace(lines)
+		       : strace      ? from_strace(lines)
 				     : from_qemu(lines);
 	};
 	Child c(p, l);
 	piped.w.reset();
 	// qemu and Wine start slowly, more so on a loaded machine; Wine's relay log is long,
 	// and read less often.
-	const ms step = windows_run() ? 100ms : 10ms;
-	if (wait_until(start_limit(), [&] { return !steps().empty(); }, step))
-		wait_until(limit, [&] { return writes_in(steps()) >= writes; }, step);
+	const ms step{windows_run() ? 100 : 10};
+	if (wait_until(
+		    start_limit(), [&] { return !steps().empty(); }, step))
+		wait_until(
+			limit, [&] { return writes_in(steps()) >= writes; }, step);
 	if (qemu)
 		logged += read_bytes(piped.r, size_t(1) << 24, then);
 	else

@@ -29,6 +29,5 @@ struct Step {
 // wrap is a command that runs the program, such as prlimit; inject, a fault that
 // strace makes its system calls return (Linux only; under qemu, strace then traces
 // qemu, and sees less of the program: see kQemuCalls in trace.cpp).
-std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then,
-			ms limit, const std::vector<std::string> &wrap = {},
-			const std::string &inject = "");
+std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then, ms limit,
+			const std::vector<std::string> &wrap = {}, const std::string &inject = "");
