@@ -75,24 +75,39 @@ Timed next_line(const Fd &out, ms limit)
 	return {got, Clock::now()};
 }
 
+// What the program asks of the system before its first write of the line: nothing
+// that waits or reads (on Windows, nothing but the counter and the handle that the
+// write and the pause need). Returns the first write, or the end if there is none.
+std::vector<Step>::const_iterator expect_nothing_waits_first(const std::vector<Step> &steps)
+{
+	const std::regex waits_or_reads(
+		R"(^(clock_nanosleep|nanosleep|poll|ppoll|select|pselect6|pause|futex|read|readv|pread64|preadv2?|open|openat2?|creat)\()");
+	auto step = steps.begin();
+	for (; step != steps.end() && step->kind != Step::Write; ++step)
+		EXPECT_TRUE(windows_run() ? step->kind == Step::Clock
+					  : !std::regex_search(step->call, waits_or_reads))
+			<< "before the first line: " << step->call;
+	EXPECT_NE(step, steps.end()) << "no write of the line";
+	return step;
+}
+
 TEST_F(Greet, FirstLineComesAtOnceAndAlone)
 {
 	Pipe out, err;
 	Fd in = dev_null();
-	const auto spawned = Clock::now();
 	Child c(program("greet"), {.in = in.get(), .out = out.w.get(), .err = err.w.get()});
 	out.w.reset();
 	err.w.reset();
 
+	// The start's limit only bounds the wait: how soon the line comes follows the
+	// machine's load, and what could delay it, a wait before the write, is for the
+	// trace to show.
 	EXPECT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
-	// Linux starts greet in well under a millisecond; Wine's start-up takes longer than
-	// any delay the program could add, so there the trace shows that nothing waits first.
-	if (!windows_run()) {
-		EXPECT_LT(Clock::now() - spawned, ms(150)) << "the first line came late";
-	}
 	EXPECT_TRUE(stays_silent(out.r, 500ms)) << "a second line long before the pause is over";
 	EXPECT_TRUE(c.running());
 	EXPECT_EQ(read_ready(err.r), "");
+	Pipe traced;
+	expect_nothing_waits_first(trace("greet", traced.w, 1, 0ms, start_limit()));
 }
 
 TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
@@ -326,16 +341,9 @@ struct Cycles {
 
 Cycles cycles(const std::vector<Step> &steps, std::chrono::nanoseconds pause)
 {
-	const std::regex waits_or_reads(
-		R"(^(clock_nanosleep|nanosleep|poll|ppoll|select|pselect6|pause|futex|read|readv|pread64|preadv2?|open|openat2?|creat)\()");
 	const bool exact = !windows_run();
 	Cycles c;
-	auto step = steps.begin();
-	for (; step != steps.end() && step->kind != Step::Write; ++step)
-		EXPECT_TRUE(exact ? !std::regex_search(step->call, waits_or_reads)
-				  : step->kind == Step::Clock)
-			<< "before the first line: " << step->call;
-	EXPECT_NE(step, steps.end()) << "no write of the line";
+	auto step = expect_nothing_waits_first(steps);
 	while (step != steps.end()) {
 		std::chrono::nanoseconds asked{};
 		int sleeps = 0;
@@ -376,7 +384,7 @@ using Traced = Greet;
 TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 {
 	Pipe out;
-	const auto steps = trace("greet", out.w, windows_run() ? 3s : 500ms);
+	const auto steps = trace("greet", out.w, 1, windows_run() ? 3s : 500ms, start_limit());
 	EXPECT_EQ(read_ready(out.r), kLine);
 	const Cycles c = cycles(steps, 1000s);
 	EXPECT_EQ(c.whole, 0u) << "more than one line";
@@ -406,7 +414,8 @@ TEST_P(TracedSink, EveryCycleIsOneWriteAndOneFullPause)
 {
 	const Sink &sink = GetParam();
 	Opened opened = sink.open();
-	const auto steps = trace("greet-quick", opened.out, 6 * kPause + kPause / 2, wrapper(sink),
+	// Six writes make five whole cycles, however long the machine takes to run them.
+	const auto steps = trace("greet-quick", opened.out, 6, 0ms, 6 * kPause + 20s, wrapper(sink),
 				 sink.inject);
 	EXPECT_GE(cycles(steps, kPause).whole, 5u);
 	if (!sink.first.empty()) {

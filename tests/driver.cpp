@@ -383,11 +383,18 @@ int split(char *line, char **words, int most)
 	PROCESS_INFORMATION pi = start(argv[2], out.w, brk ? CREATE_NEW_PROCESS_GROUP : 0);
 	if (writing) {
 		// Wine counts the bytes of a write that waits for room as available: a line
-		// held in its write shows as 12 bytes more than the filler.
-		Sleep(1000);
-		if (available(out.r) != filler + 12 ||
-		    WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
-			report(Text() << "not held in its write: " << available(out.r)
+		// held in its write shows as 12 bytes more than the filler. A start under
+		// load may take long; twenty seconds by the clock, within the test's wait
+		// for the report, only bound the wait for it. A write that gives up, or
+		// never comes, leaves the filler alone, and a program that ends is no longer
+		// held.
+		const DWORD from = GetTickCount();
+		DWORD held = available(out.r);
+		while (held != filler + 12 && GetTickCount() - from < 20000 &&
+		       WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT)
+			held = available(out.r);
+		if (held != filler + 12 || WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT)
+			report(Text() << "not held in its write: " << held
 				      << " bytes in the pipe after " << filler << "\n");
 	} else if (read_for(out.r, 12, 30000) != 12) {
 		report("no first line\n");

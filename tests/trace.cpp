@@ -224,7 +224,13 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, const std::s
 const char *const kQemuCalls = "execve,write,clock_nanosleep,nanosleep,ppoll,pselect6,"
 			       "rt_sigsuspend,epoll_pwait,readv,preadv,preadv2";
 
-std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
+static size_t writes_in(const std::vector<Step> &steps)
+{
+	return size_t(std::count_if(steps.begin(), steps.end(),
+				    [](const Step &s) { return s.kind == Step::Write; }));
+}
+
+std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then, ms limit,
 			const std::vector<std::string> &wrap, const std::string &inject)
 {
 	Fd in = open_file("/dev/null", O_RDWR), log = temp_file();
@@ -251,39 +257,35 @@ std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
 			l.prefix.insert(l.prefix.end(), {"-e", "inject=" + inject});
 	}
 	l.prefix.insert(l.prefix.end(), wrap.begin(), wrap.end());
+	const std::string exe = name + ".exe";
+	const Range image = windows_run() ? image_range(windows_dir() + "/" + exe) : Range{};
+	std::string logged; // qemu's log so far
+	auto steps = [&] {
+		if (qemu)
+			logged += read_ready(piped.r);
+		const auto lines = qemu ? lines_of(logged) : lines_of(log);
+		return windows_run() ? from_relay(lines, exe, image)
+		       : strace      ? from_strace(lines)
+				     : from_qemu(lines);
+	};
 	Child c(p, l);
 	piped.w.reset();
-	if (!windows_run()) {
-		std::string logged;
-		if (qemu) {
-			// qemu starts slowly, more so under strace on a loaded machine: as under
-			// Wine, the run is timed from the program's first write.
-			wait_until(
-				start_limit(),
-				[&] {
-					logged += read_ready(piped.r);
-					return logged.find("write(") != std::string::npos;
-				},
-				5ms);
-			logged += read_bytes(piped.r, size_t(1) << 24, run_for);
-		} else
-			std::this_thread::sleep_for(run_for);
-		// strace ends by the signal that ends its program
-		if (pid_t traced = strace ? child_of(c.pid(), 5s) : c.pid(); traced > 0)
-			kill(traced, SIGKILL);
-		c.wait_exit(5s);
-		const auto lines = qemu ? lines_of(logged + read_ready(piped.r)) : lines_of(log);
-		return strace ? from_strace(lines) : from_qemu(lines);
-	}
-	// Wine's start-up is slow and its relay log long: time the run from the program's
-	// first call.
-	const std::string exe = name + ".exe";
-	const Range image = image_range(windows_dir() + "/" + exe);
-	wait_until(
-		start_limit(), [&] { return !from_relay(lines_of(log), exe, image).empty(); },
-		50ms);
-	std::this_thread::sleep_for(run_for);
-	c.signal(SIGKILL);
+	// qemu and Wine start slowly, more so on a loaded machine; Wine's relay log is long,
+	// and read less often.
+	const ms step{windows_run() ? 100 : 10};
+	if (wait_until(
+		    start_limit(), [&] { return !steps().empty(); }, step))
+		wait_until(
+			limit, [&] { return writes_in(steps()) >= writes; }, step);
+	if (qemu)
+		logged += read_bytes(piped.r, size_t(1) << 24, then);
+	else
+		std::this_thread::sleep_for(then);
+	// strace ends by the signal that ends its program
+	if (windows_run())
+		c.signal(SIGKILL);
+	else if (pid_t traced = strace ? child_of(c.pid(), 5s) : c.pid(); traced > 0)
+		kill(traced, SIGKILL);
 	c.wait_exit(5s);
-	return from_relay(lines_of(log), exe, image);
+	return steps();
 }

@@ -22,9 +22,12 @@ struct Step {
 };
 
 // Runs the program with standard output on out, and standard input and error on
-// /dev/null, for run_for after it has started; then kills it and returns its steps.
+// /dev/null, until its trace shows `writes` writes of the line and `then` has passed
+// since; then kills it and returns its steps. Its first call is waited for as long as a
+// start may take, the writes for `limit` after it: bounds on the wait, not verdicts,
+// since the steps tell what the program did whatever the load.
 // wrap is a command that runs the program, such as prlimit; inject, a fault that
 // strace makes its system calls return (Linux only; under qemu, strace then traces
 // qemu, and sees less of the program: see kQemuCalls in trace.cpp).
-std::vector<Step> trace(const std::string &name, const Fd &out, ms run_for,
+std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then, ms limit,
 			const std::vector<std::string> &wrap = {}, const std::string &inject = "");
