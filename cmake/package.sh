@@ -58,19 +58,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in
 # every directory the build was configured with, an absolute one too. The build's own
-# records of its last installs, which its uninstall target reads, are left as they were.
+# record of its last install, which its uninstall target reads, is left as it was.
 stage() {
 	to=$1 prefix=$2
 	shift 2
-	mkdir -p "$work/records" # that of a whole install and those of components
-	for record in "$BUILD"/install_manifest*.txt; do
-		[ ! -f "$record" ] || cp -p "$record" "$work/records/"
-	done
+	record=$BUILD/install_manifest.txt
+	[ ! -f "$record" ] || cp -p "$record" "$work/record"
 	DESTDIR=$to "$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --prefix "$prefix" "$@" >/dev/null
-	rm -f "$BUILD"/install_manifest*.txt
-	for record in "$work/records"/*; do
-		[ ! -f "$record" ] || mv "$record" "$BUILD/"
-	done
+	if [ -f "$work/record" ]; then mv "$work/record" "$record"; else rm -f "$record"; fi
 }
 
 if [ "$mode" = cpack ]; then
