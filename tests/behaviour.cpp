@@ -101,13 +101,11 @@ TEST_F(Greet, FirstLineComesAtOnceAndAlone)
 
 	// The start's limit only bounds the wait: how soon the line comes follows the
 	// machine's load, and what could delay it, a wait before the write, is for the
-	// trace to show.
+	// trace to show (Traced.*, where the program can be traced).
 	EXPECT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
 	EXPECT_TRUE(stays_silent(out.r, 500ms)) << "a second line long before the pause is over";
 	EXPECT_TRUE(c.running());
 	EXPECT_EQ(read_ready(err.r), "");
-	Pipe traced;
-	expect_nothing_waits_first(trace("greet", traced.w, 1, 0ms, start_limit()));
 }
 
 TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
