@@ -9,6 +9,7 @@
 # runner (and GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN,
 # why there is none here.
 option(GREET_WINDOWS "With GREET_BUILD_TARGETS=all, take the Windows targets too" ON)
+option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_BUILD_TARGETS "" CACHE STRING
   "The targets of the table to build beside this machine's greet, as a list, or all for every one that can be built here (empty: none)")
 set(rows "")
@@ -38,7 +39,6 @@ else()
   list(REMOVE_ITEM asked linux)
   set(by_name ON)
 endif()
-option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
   "PEM certificate that signs every greet.exe with Authenticode (empty: unsigned)")
 set(GREET_AUTHENTICODE_KEY "" CACHE FILEPATH "The PEM private key of GREET_AUTHENTICODE_CERTIFICATE")
