@@ -13,9 +13,16 @@ snapshot "$1" "$work/src" >/dev/null || exit $?
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cd "$work/src"
-quiet cmake --workflow --preset release || fail "the release workflow failed"
 out=build/release
-grep -q "no packages are made" "$out/CMakeCache.txt" && { echo "packages are made of the musl build only: skipped"; exit 77; }
+if ! cmake --workflow --preset release >"$work/log" 2>&1; then
+	# a machine whose greet cannot be linked with musl makes no packages, and says why
+	if grep -q "no packages are made" "$work/log"; then
+		echo "$(grep -m1 "no packages are made" "$work/log" | sed "s/^-- //"): skipped"
+		exit 77
+	fi
+	tail -n 40 "$work/log"
+	fail "the release workflow failed"
+fi
 # the targets that build, as the table's own listing of them gives them (those that run
 # another's build pack nothing of their own)
 rows=$(cmake -P cmake/targets.cmake readme | awk -F'|' 'NR > 2 && $3 !~ /build/ { gsub(/[` ]/, "", $2); print $2 }')
