@@ -58,14 +58,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in
 # every directory the build was configured with, an absolute one too. The build's own
-# record of its last install, which its uninstall target reads, is left as it was.
+# records of its installs (install_manifest.txt, which its uninstall target reads, and
+# one a component's install writes) are left as they were; so the build runs one staging
+# of a build at a time (packages.cmake).
 stage() {
 	to=$1 prefix=$2
 	shift 2
-	record=$BUILD/install_manifest.txt
-	[ ! -f "$record" ] || cp -p "$record" "$work/record"
+	mkdir "$work/records"
+	for record in "$BUILD"/install_manifest*.txt; do
+		[ ! -f "$record" ] || cp -p "$record" "$work/records/"
+	done
 	DESTDIR=$to "$GREET_CMAKE" --install "$BUILD" ${CONFIG:+--config "$CONFIG"} --prefix "$prefix" "$@" >/dev/null
-	if [ -f "$work/record" ]; then mv "$work/record" "$record"; else rm -f "$record"; fi
+	rm -f "$BUILD"/install_manifest*.txt
+	for record in "$work/records"/*; do
+		[ ! -f "$record" ] || mv "$record" "$BUILD/"
+	done
 }
 
 if [ "$mode" = cpack ]; then

@@ -282,7 +282,7 @@ foreach(name ${GREET_BUILT})
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/rpm/greet
       STRIP=${GREET_${name}_STRIP} sh ${script} rpm ${rpm}
     DEPENDS ${inputs} ${dir}/rpm/greet ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${news}
-      ${archive}.tar.gz)
+      ${archive}.tar.gz ${deb}) # one staging of a build at a time (package.sh)
   list(APPEND made ${rpm})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")

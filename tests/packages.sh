@@ -376,4 +376,8 @@ cd "$(dirname "$sums")"
 [ "$(awk '{ print $2 }' SHA256SUMS | sort | tr '\n' ' ')" = "$(echo $names | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
 	fail "SHA256SUMS does not list every package: $(cat SHA256SUMS)"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match the packages"
+# Packing installs each build into a stage of its own, and leaves no record of that
+# install in the build (which would be a component's install the user never made).
+left=$(ls ../install_manifest_*.txt ../*/install_manifest_*.txt 2>/dev/null || true)
+[ -z "$left" ] || fail "packing left the records of its stagings in the builds: $left"
 [ -z "$skipped" ] || { echo "skipped: $(echo "${skipped#; }" | sed "s/; /\n/g" | sort -u | paste -sd ";" -)"; exit 77; }
