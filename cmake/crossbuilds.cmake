@@ -12,15 +12,23 @@ option(GREET_WINDOWS "With GREET_BUILD_TARGETS=all, take the Windows targets too
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_BUILD_TARGETS "" CACHE STRING
   "The targets of the table to build beside this machine's greet, as a list, or all for every one that can be built here (empty: none)")
+# The Linux row of this machine's own architecture (linux-aarch64 on an arm64 machine) is
+# this machine's build, whose packages it would make again under the same names.
 set(rows "")
+set(own "")
 foreach(row IN LISTS GREET_TARGETS)
-  if(NOT GREET_${row}_RUNS AND NOT row STREQUAL linux)
+  if(GREET_${row}_RUNS OR row STREQUAL linux)
+    continue()
+  elseif(GREET_${row}_SYSTEM STREQUAL Linux AND GREET_${row}_DEB STREQUAL GREET_linux_DEB)
+    set(own ${row})
+  else()
     list(APPEND rows ${row})
   endif()
 endforeach()
 # A name that is no row's would build nothing, silently.
 foreach(name IN LISTS GREET_BUILD_TARGETS)
-  if(NOT name STREQUAL all AND (NOT name IN_LIST GREET_TARGETS OR GREET_${name}_RUNS))
+  if(NOT name STREQUAL all AND NOT name STREQUAL own
+      AND (NOT name IN_LIST GREET_TARGETS OR GREET_${name}_RUNS))
     list(JOIN rows ", " rows)
     message(FATAL_ERROR "GREET_BUILD_TARGETS names ${name}, which is not a target built here: "
       "name some of ${rows}, or all for every one that can be built here")
@@ -36,7 +44,7 @@ if("all" IN_LIST GREET_BUILD_TARGETS OR GREET_EVERY_TARGET)
   set(by_name OFF)
 else()
   set(asked ${GREET_BUILD_TARGETS})
-  list(REMOVE_ITEM asked linux)
+  list(REMOVE_ITEM asked linux ${own})
   set(by_name ON)
 endif()
 set(GREET_AUTHENTICODE_CERTIFICATE "" CACHE FILEPATH
@@ -124,6 +132,9 @@ if(multi_config)
   set(sub_generator Ninja) # Ninja Multi-Config's; Linux has no other multi-config one
 endif()
 set(others "")
+if(own)
+  list(APPEND others "  ${own}: built as this machine's own, linux")
+endif()
 foreach(name ${rows})
   set(triple ${GREET_${name}_TRIPLE})
   greet_uninstalled(${name} uninstalled)

@@ -16,7 +16,8 @@
 # holds the files the project tracks and their date, unpacked where there is no git and
 # built twice, a second apart, in two such folders; both built with a PATH that has none
 # of the tools configure found; and with one job and with many on two cores. And
-# packing builds nothing: no build runs inside the build. Where which files are the
+# packing builds nothing: no build runs inside the build; on a machine of a Linux row's
+# own architecture, configure takes that row as the machine's own build. Where which files are the
 # sources is not known (sources from `git archive`, a clone without git), package_source
 # fails and says why.
 # usage: builds.sh SOURCE-DIR
@@ -250,6 +251,29 @@ if hide_git true 2>/dev/null; then
 	refused "a clone without git" "$work/nogit" "cannot list: install git" hide_git env SOURCE_DATE_EPOCH=1700000000
 else
 	skip "unshare cannot make a mount namespace here: package_source is not tried without git"
+fi
+
+# On a machine of a Linux row's own architecture, that row is this machine's build, and
+# configure makes its packages once: dpkg's answers stand in for an i386 machine's.
+dpkg=$(command -v dpkg || true) dpkg_query=$(command -v dpkg-query || true)
+if [ -n "$dpkg" ] && [ -n "$dpkg_query" ] && [ "$("$dpkg" --print-architecture)" = amd64 ]; then
+	mkdir "$work/i386"
+	cat >"$work/i386/dpkg" <<-EOF
+		#!/bin/sh
+		[ "\$1" != --print-architecture ] || { echo i386; exit; }
+		exec "$dpkg" "\$@"
+	EOF
+	cat >"$work/i386/dpkg-query" <<-EOF
+		#!/bin/sh
+		"$dpkg_query" "\$@" | sed 's/ amd64\$/ i386/'
+	EOF
+	chmod +x "$work/i386/dpkg" "$work/i386/dpkg-query"
+	(PATH=$work/i386:$PATH && quiet "$cmake" -S "$s" -B "$s/build-i386" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all) ||
+		fail "an i386 machine's build did not configure"
+	grep -q "linux-i686: built as this machine's own" "$work/log" ||
+		fail "an i386 machine's build did not say that linux-i686 is its own: $(tail -n 20 "$work/log")"
+else
+	skip "this is no amd64 machine with dpkg: an i386 machine's build is not tried"
 fi
 
 # One job, and many, on two cores.
