@@ -117,10 +117,15 @@ TEST_F(Image, LinuxProgramSaysWhichBuildItIs)
 	EXPECT_TRUE(pointed) << "no NOTE segment holds the note:\n" << elf;
 }
 
+// The five calls greet.exe makes of KERNEL32, and nothing else.
+const std::set<std::string> kernel32_calls = {"GetStdHandle", "QueryPerformanceCounter",
+					      "QueryPerformanceFrequency", "Sleep", "WriteFile"};
+
 // Each DLL the image imports, with the functions it asks of it.
-std::map<std::string, std::set<std::string>> imports(const std::string &dump)
+using Imports = std::map<std::string, std::set<std::string>>;
+Imports imports(const std::string &dump)
 {
-	std::map<std::string, std::set<std::string>> found;
+	Imports found;
 	std::istringstream lines(dump);
 	const std::regex dll("^\\s*DLL Name: (\\S+)"),
 		function("^\\s*([0-9a-f]+\\s+)?[0-9]+\\s+([\\w@]+)$");
@@ -208,11 +213,7 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
-		using Imports = std::map<std::string, std::set<std::string>>;
-		EXPECT_EQ(imports(dump),
-			  (Imports{{"KERNEL32.dll",
-				    {"GetStdHandle", "QueryPerformanceCounter",
-				     "QueryPerformanceFrequency", "Sleep", "WriteFile"}}}));
+		EXPECT_EQ(imports(dump), (Imports{{"KERNEL32.dll", kernel32_calls}}));
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nEntry 9 0+ 0+ Thread Storage Directory")))
 			<< "a TLS directory, whose callbacks would run before main";
@@ -300,11 +301,8 @@ TEST_F(Image, WindowsStandInProgramIsTheShippedCode)
 		}
 		return found;
 	};
-	using Imports = std::map<std::string, std::set<std::string>>;
 	EXPECT_EQ(undecorated(imports(output_of({windows_objdump(), "-p", twin}))),
-		  (Imports{{"kernel32-stand-in.dll",
-			    {"GetStdHandle", "QueryPerformanceCounter", "QueryPerformanceFrequency",
-			     "Sleep", "WriteFile"}}}));
+		  (Imports{{"kernel32-stand-in.dll", kernel32_calls}}));
 	const auto own = imports(output_of({windows_objdump(), "-p", stand_in}));
 	ASSERT_EQ(own.size(), 1u) << stand_in << " imports from other DLLs too, or objdump failed";
 	EXPECT_EQ(own.begin()->first, "KERNEL32.dll");
