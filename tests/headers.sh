@@ -5,8 +5,8 @@
 # winnt.h). A check compares the name a row, a package or a manifest gives with an
 # authority of its own: Debian's by dpkg-architecture, RPM's by rpm, OCI's by Go's names
 # of processors, and winget's and scoop's by their names of Windows' machines. Each
-# table below is such an authority's, by machine: a new kind of processor is a line of
-# each.
+# table below gives such an authority's names (or the Windows README's own) by machine:
+# a new kind of processor is a line of each.
 elf_h=${GREET_ELF_H:-/usr/include/elf.h}
 winnt_h=${GREET_WINNT_H:-/usr/share/mingw-w64/include/winnt.h}
 
