@@ -26,6 +26,9 @@
 #   OCI         the platform of its image in the container image, as OCI names it: Go's
 #               name of the processor, with a variant where one processor has several
 #               (armhf is ARMv7's)
+#   ELF         the machine of its programs' ELF header, as elf.h names it (EM_...)
+#   PE          the machine of its images' PE header, as winnt.h names it
+#               (IMAGE_FILE_MACHINE_...)
 #   WINGET, SCOOP  the architecture of its .zip, as winget and as scoop name it
 #   KIND        what greet.exe is, as its Windows README says: "a KIND console program"
 #   WINDOWS     the oldest Windows its image asks for, as its version (of the loader and
@@ -49,11 +52,12 @@
 #   RUNS        the row whose programs this one runs, with another runner: it builds and
 #               packs nothing, and takes each field it leaves out from that row (a field
 #               named with nothing after it is empty)
-# `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM and OCI: they
-# are this machine's, which greet_this_machine asks it for, once (below).
+# `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM, OCI and ELF:
+# they are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
   set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP KIND ON FOR
     UNDER RUNNER WINEARCH RUNS)
+  list(APPEND one ELF PE)
   set(lists WINDOWS NEEDS CANNOT EXITS ROOT)
   cmake_parse_arguments(PARSE_ARGV 1 row "" "${one}" "${lists}")
   foreach(field ${one} ${lists})
@@ -81,30 +85,31 @@ elseif(NOT GREET_ROOTS)
   set(GREET_ROOTS /var/cache/greet/roots) # made by tests/all.sh, kept between runs
 endif()
 set(wine8 "Wine 8's console does not send Ctrl+Break: GenerateConsoleCtrlEvent refuses it")
-greet_target(linux SYSTEM Linux LIBC musl OCI amd64=amd64
+greet_target(linux SYSTEM Linux LIBC musl OCI amd64=amd64 ELF amd64=EM_X86_64
   NEEDS g++ musl-dev strace binutils valgrind)
 greet_target(linux-i686 SYSTEM Linux TRIPLE i686-linux-gnu PROCESSOR i686 LIBC musl DEB i386
-  OCI 386
+  OCI 386 ELF EM_386
   NEEDS g++-i686-linux-gnu musl-dev:i386)
 greet_target(linux-aarch64 SYSTEM Linux TRIPLE aarch64-linux-gnu PROCESSOR aarch64 LIBC musl
-  DEB arm64 OCI arm64/v8 RUNNER qemu-aarch64-static
+  DEB arm64 OCI arm64/v8 ELF EM_AARCH64 RUNNER qemu-aarch64-static
   NEEDS g++-aarch64-linux-gnu musl-dev:arm64 qemu-user-static)
 greet_target(linux-armhf SYSTEM Linux TRIPLE arm-linux-gnueabihf PROCESSOR armhf LIBC musl
-  DEB armhf RPM armv7hl OCI arm/v7 RUNNER qemu-arm-static
+  DEB armhf RPM armv7hl OCI arm/v7 ELF EM_ARM RUNNER qemu-arm-static
   NEEDS g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static)
 greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIBC musl
-  DEB s390x OCI s390x RUNNER qemu-s390x-static
+  DEB s390x OCI s390x ELF EM_S390 RUNNER qemu-s390x-static
   NEEDS g++-s390x-linux-gnu musl-dev:s390x qemu-user-static)
 greet_target(linux-ppc64el SYSTEM Linux TRIPLE powerpc64le-linux-gnu PROCESSOR ppc64le LIBC musl
-  DEB ppc64el OCI ppc64le RUNNER qemu-ppc64le-static
+  DEB ppc64el OCI ppc64le ELF EM_PPC64 RUNNER qemu-ppc64le-static
   NEEDS g++-powerpc64le-linux-gnu musl-dev:ppc64el qemu-user-static)
 # Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
 # links Debian 13's, which tests/roots.sh fetches.
 greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl
-  LIBC_FROM trixie DEB riscv64 OCI riscv64 RUNNER qemu-riscv64-static
+  LIBC_FROM trixie DEB riscv64 OCI riscv64 ELF EM_RISCV RUNNER qemu-riscv64-static
   NEEDS g++-riscv64-linux-gnu qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
-  ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit WINDOWS 4.0 "Windows NT 4.0"
+  ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit PE IMAGE_FILE_MACHINE_I386
+  WINDOWS 4.0 "Windows NT 4.0"
   ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
   FOR "any Windows from NT 4.0 on, 32-bit or 64-bit"
   UNDER "Wine 8" RUNNER wine WINEARCH win32
@@ -113,7 +118,7 @@ greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC n
 # Debian's wine runs a 64-bit program through start.exe, whose process keeps that name:
 # Wine's 64-bit loader runs it as itself.
 greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x86_64 LIBC none
-  ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit
+  ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit PE IMAGE_FILE_MACHINE_AMD64
   WINDOWS 5.2 "Windows XP x64 Edition or Server 2003"
   ON "64-bit Windows, also where the 32-bit subsystem is removed"
   FOR "64-bit Windows on x86-64 processors"
@@ -135,7 +140,7 @@ greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine
 # server is up, a start takes about a second.
 greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   RC llvm-windres-14 PROCESSOR ARM64 LIBC none
-  ARCHIVE win-arm64 WINGET arm64 SCOOP arm64 KIND "64-bit ARM64"
+  ARCHIVE win-arm64 WINGET arm64 SCOOP arm64 KIND "64-bit ARM64" PE IMAGE_FILE_MACHINE_ARM64
   WINDOWS 10.0 "Windows 10 on ARM" ON "Windows 10 and 11 on ARM64 processors"
   FOR "Windows 10 and 11 on ARM64 processors"
   UNDER "Wine 8 for ARM64" RUNNER /usr/bin/wine WINEARCH win64 ROOT bookworm arm64 wine wine64
@@ -156,8 +161,9 @@ endfunction()
 
 # This machine's build: its processor is CMake's name of it, its Debian architecture
 # dpkg's (none where dpkg is not installed: no .deb, and no image), and its OCI platform
-# that of the row of the same Debian architecture, or else the one its own row pairs
-# with that architecture (DEB=PLATFORM), for a machine of no other row's architecture.
+# and ELF machine those of the row of the same Debian architecture, or else the ones its
+# own row pairs with that architecture (DEB=PLATFORM, DEB=MACHINE), for a machine of no
+# other row's architecture.
 # Asked here alone, as the build on this machine configures, for every use of them.
 function(greet_this_machine name)
   set(processor ${CMAKE_SYSTEM_PROCESSOR})
@@ -178,6 +184,18 @@ function(greet_this_machine name)
       set(oci ${GREET_${row}_OCI})
     endif()
   endforeach()
+  set(elf "")
+  foreach(pair ${GREET_${name}_ELF})
+    if(deb AND pair MATCHES "^${deb}=(.+)$")
+      set(elf ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  foreach(row ${GREET_TARGETS})
+    if(deb AND GREET_${row}_TRIPLE AND GREET_${row}_DEB STREQUAL deb)
+      set(elf ${GREET_${row}_ELF})
+    endif()
+  endforeach()
+  set(GREET_${name}_ELF "${elf}" PARENT_SCOPE)
   set(GREET_${name}_PROCESSOR ${processor} PARENT_SCOPE)
   set(GREET_${name}_ARCHIVE ${GREET_${name}_SYSTEM}-${processor} PARENT_SCOPE)
   set(GREET_${name}_DEB "${deb}" PARENT_SCOPE)

@@ -7,16 +7,33 @@
 # the program makes and runs the image, as the row of the table of targets gives it; the
 # README of each .zip says where its greet.exe runs, and lists every .zip, from the table
 # too. The build on this machine hands them over (crossbuilds.cmake).
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL ARM64)
-  set(entry main)
-  set(division "")
-  set(aslr --dynamicbase,--high-entropy-va)
-elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(entry main) # x86-64 names have no leading underscore
+#
+# greet_c_symbol(OUT NAME [BYTES]): the name the linker knows a C function NAME by, as
+# this compiler says it decorates one: with its prefix of every C name
+# (__USER_LABEL_PREFIX__, "_" on x86), and, for a stdcall function whose arguments take
+# BYTES, x86's "@BYTES" (stdcall is x86's alone). Asked of the compiler once.
+set(target "")
+if(CMAKE_CXX_COMPILER_TARGET AND CMAKE_CXX_COMPILE_OPTIONS_TARGET)
+  set(target "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}") # clang's
+endif()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target} -dM -E -x c++ /dev/null
+  OUTPUT_VARIABLE GREET_PREDEFINED RESULT_VARIABLE failed)
+if(failed OR NOT GREET_PREDEFINED MATCHES "#define __USER_LABEL_PREFIX__ ?([_A-Za-z0-9]*)")
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not say how it names C functions")
+endif()
+set(GREET_C_PREFIX "${CMAKE_MATCH_1}")
+function(greet_c_symbol out name)
+  set(symbol "${GREET_C_PREFIX}${name}")
+  if(ARGC GREATER 2 AND GREET_PREDEFINED MATCHES "#define __i386__ ")
+    string(APPEND symbol "@${ARGV2}")
+  endif()
+  set(${out} "${symbol}" PARENT_SCOPE)
+endfunction()
+greet_c_symbol(entry main)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(division "")
   set(aslr --dynamicbase,--high-entropy-va)
 else()
-  set(entry _main)
   set(division gcc)
   set(aslr --dynamicbase)
 endif()
@@ -58,13 +75,32 @@ target_link_options(greet-flags INTERFACE -nostdlib -Wl,--entry=${entry},--gc-se
   -Wl,${aslr},--nxcompat,--no-insert-timestamp
   -Wl,--major-os-version,${major},--minor-os-version,${minor}
   -Wl,--major-subsystem-version,${major},--minor-subsystem-version,${minor})
-# greet_import_library(TARGET NAME DEF): TARGET links the import library that dlltool
-# makes of DEF (a list of a DLL's functions), as libNAME.a
-function(greet_import_library target name def)
+# greet_import_library(TARGET NAME DEF...): TARGET links the import library that dlltool
+# makes of the DEFs (lists of a DLL's functions: the first names the DLL, each other
+# adds its functions to it), as libNAME.a
+function(greet_import_library target name)
   string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
   set(lib "${PROJECT_BINARY_DIR}/lib${name}.a")
+  set(defs ${ARGN})
+  list(TRANSFORM defs PREPEND "${PROJECT_SOURCE_DIR}/")
+  list(GET defs 0 def)
+  list(LENGTH defs count)
+  if(count GREATER 1)
+    # one list of them all: the first's lines, then the functions of the others
+    file(READ "${def}" merged)
+    list(SUBLIST defs 1 -1 others)
+    foreach(other ${others})
+      file(STRINGS "${other}" lines REGEX "^[A-Za-z_]")
+      list(FILTER lines EXCLUDE REGEX "^(LIBRARY|EXPORTS)( |$)")
+      list(JOIN lines "\n" lines)
+      string(APPEND merged "${lines}\n")
+    endforeach()
+    set(def "${PROJECT_BINARY_DIR}/${name}.def")
+    file(CONFIGURE OUTPUT "${def}" CONTENT "${merged}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${defs})
+  endif()
   add_custom_command(OUTPUT "${lib}" VERBATIM
-    COMMAND "${CMAKE_DLLTOOL}" -m ${machine} -d "${PROJECT_SOURCE_DIR}/${def}" -l "${lib}"
+    COMMAND "${CMAKE_DLLTOOL}" -m ${machine} -d "${def}" -l "${lib}"
     DEPENDS "${def}")
   add_custom_target(${name}-import DEPENDS "${lib}")
   add_dependencies(${target} ${name}-import)

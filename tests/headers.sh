@@ -1,57 +1,74 @@
 # SPDX-License-Identifier: MIT
 # What a program is for, by its own header, read once for every check that asks: an ELF
-# executable's by readelf, a PE image's by its bytes; and how each authority names what
-# the header says, for the checks to compare with the name a package or manifest gives:
-# Debian by dpkg-architecture, RPM by rpm, OCI by Go's names of processors, and winget
-# and scoop by their names of Windows' machines.
+# executable's by readelf and its bytes, a PE image's by its bytes; each machine named as
+# the platform's own header names its number (the C library's elf.h, mingw-w64's
+# winnt.h). A check compares the name a row, a package or a manifest gives with an
+# authority of its own: Debian's by dpkg-architecture, RPM's by rpm, OCI's by Go's names
+# of processors, and winget's and scoop's by their names of Windows' machines. Each
+# table below gives such an authority's names (or the Windows README's own) by machine:
+# a new kind of processor is a line of each.
+elf_h=${GREET_ELF_H:-/usr/include/elf.h}
+winnt_h=${GREET_WINNT_H:-/usr/share/mingw-w64/include/winnt.h}
 
-# elf_header EXECUTABLE: sets elf_cpu (GNU's name of the processor), elf_bits (32 or 64),
-# elf_endian (little or big) and, on ARM, elf_abi (eabihf or eabi) and elf_arm (the
-# architecture, such as v7); fails where readelf cannot read it.
+# defined_as HEADER PREFIX NUMBER: the first name of PREFIX that HEADER defines as
+# NUMBER (decimal), such as EM_AARCH64 for 183 in elf.h; "unknown (NUMBER)" where none.
+defined_as() {
+	found=$(sed -n "s/^#define[[:space:]]\{1,\}\($2[A-Za-z0-9_]*\)[[:space:]]\{1,\}\(0x[0-9a-fA-F]\{1,\}\|[0-9]\{1,\}\)\([[:space:]].*\)\{0,1\}$/\1 \2/p" "$1" |
+		while read -r name value; do
+			if [ $((value)) -eq "$3" ]; then echo "$name" && break; fi
+		done)
+	echo "${found:-unknown ($3)}"
+}
+
+# elf_header EXECUTABLE: sets elf_machine (elf.h's name of its machine, such as
+# EM_AARCH64), elf_bits (32 or 64), elf_endian (little or big) and, on ARM, elf_abi
+# (eabihf or eabi) and elf_arm (the architecture, such as v7); fails where readelf
+# cannot read it.
 elf_header() {
 	elf_text=$(readelf -h "$1" 2>&1) || return 1
 	elf_field() { echo "$elf_text" | sed -n "s/^ *$1: *//p"; }
-	case $(elf_field Machine) in
-	"Advanced Micro Devices X86-64") elf_cpu=x86_64 ;;
-	"Intel 80386") elf_cpu=i686 ;;
-	AArch64) elf_cpu=aarch64 ;;
-	ARM) elf_cpu=arm ;;
-	"IBM S/390") elf_cpu=s390x ;;
-	PowerPC64) elf_cpu=powerpc64le ;;
-	RISC-V) elf_cpu=riscv$(elf_field Class | sed 's/ELF//') ;; # one machine of both widths
-	*) elf_cpu="unknown ($(elf_field Machine))" ;;
-	esac
 	elf_bits=$(elf_field Class | sed 's/ELF//')
 	elf_endian=$(elf_field Data | sed 's/.*\(little\|big\) endian.*/\1/')
+	# e_machine, two bytes at 18 in the file's byte order
+	set -- "$1" $(od -An -tu1 -j18 -N2 "$1")
+	if [ "$elf_endian" = big ]; then number=$(($2 * 256 + $3)); else number=$(($3 * 256 + $2)); fi
+	elf_machine=$(defined_as "$elf_h" EM_ "$number")
 	elf_abi="" elf_arm=""
-	if [ "$elf_cpu" = arm ]; then
+	if [ "$elf_machine" = EM_ARM ]; then
 		case $(elf_field Flags) in *hard-float*) elf_abi=eabihf ;; *) elf_abi=eabi ;; esac
 		elf_arm=$(readelf -A "$1" | sed -n 's/^ *Tag_CPU_arch: *//p')
 	fi
 }
 
-# elf_is_deb EXECUTABLE ARCH: the program is of that Debian architecture, by Debian's own
-# description of it: its GNU processor, word size, byte order and, on ARM, float ABI.
+# elf_is_deb EXECUTABLE ARCH MACHINE [TRIPLE]: the program is of its row's ELF machine
+# (MACHINE) and of that Debian architecture, by Debian's own description of it: its word
+# size, byte order and, on ARM, float ABI, and the GNU system type of the compiler
+# that built it (TRIPLE, where it is a cross compiler).
 elf_is_deb() {
 	elf_header "$1" || return 1
 	deb() { dpkg-architecture -a "$2" -q "$1" 2>/dev/null; }
-	[ "$elf_cpu" = "$(deb DEB_HOST_GNU_CPU "$2")" ] && [ "$elf_bits" = "$(deb DEB_HOST_ARCH_BITS "$2")" ] &&
+	[ "$elf_machine" = "$3" ] || return 1
+	[ -z "${4:-}" ] || [ "$4" = "$(deb DEB_HOST_GNU_TYPE "$2")" ] || return 1
+	[ "$elf_bits" = "$(deb DEB_HOST_ARCH_BITS "$2")" ] &&
 		[ "$elf_endian" = "$(deb DEB_HOST_ARCH_ENDIAN "$2")" ] || return 1
-	[ "$elf_cpu" != arm ] || [ "$elf_abi" = "$(deb DEB_HOST_ARCH_ABI "$2")" ]
+	[ "$elf_machine" != EM_ARM ] || [ "$elf_abi" = "$(deb DEB_HOST_ARCH_ABI "$2")" ]
 }
 
-# elf_is_rpm EXECUTABLE ARCH: the program is of that RPM architecture, by RPM's own
-# description of it: its ISA's name and width and, on ARM, its float ABI.
+# elf_is_rpm EXECUTABLE ARCH MACHINE: the program is of its row's ELF machine and of that
+# RPM architecture, by RPM's own description of it: its ISA's name (RPM's platform
+# macros name one for each machine, the table below) and width and, on ARM, its float
+# ABI.
 elf_is_rpm() {
 	elf_header "$1" || return 1
-	case $elf_cpu in
-	x86_64 | i686) isa=x86 ;;
-	aarch64) isa=aarch ;;
-	arm) isa=armv7hl ;;
-	s390x) isa=s390 ;;
-	powerpc64le) isa=ppc ;;
-	riscv64) isa=riscv ;;
-	*) isa=$elf_cpu ;;
+	[ "$elf_machine" = "$3" ] || return 1
+	case $elf_machine in
+	EM_X86_64 | EM_386) isa=x86 ;;
+	EM_AARCH64) isa=aarch ;;
+	EM_ARM) isa=armv7hl ;;
+	EM_S390) isa=s390 ;;
+	EM_PPC64) isa=ppc ;;
+	EM_RISCV) isa=riscv ;;
+	*) isa="no ISA known of $elf_machine" ;;
 	esac
 	float=""
 	[ "$elf_abi" != eabihf ] || float=hard-float
@@ -59,32 +76,33 @@ elf_is_rpm() {
 	[ "$isa $elf_bits $float" = "$(rpm --target="$2" --eval '%{__isa_name} %{__isa_bits}' 2>/dev/null) $wanted" ]
 }
 
-# oci_platform EXECUTABLE: the platform OCI names the program's, as Go names its
-# processor, with ARM's architecture as the variant (arm64's is always v8).
+# oci_platform EXECUTABLE: the platform OCI names the program's: Go's name of its
+# processor (GOARCH, which OCI's platforms take), by its ELF machine, word size and byte
+# order, with ARM's architecture as the variant (arm64's is always v8).
 oci_platform() {
 	elf_header "$1" || { echo "no ELF executable"; return; }
-	case "$elf_cpu $elf_bits $elf_endian" in
-	"x86_64 64 little") echo amd64 ;;
-	"i686 32 little") echo 386 ;;
-	"aarch64 64 little") echo arm64/v8 ;;
-	"arm 32 little")
+	case "$elf_machine $elf_bits $elf_endian" in
+	"EM_X86_64 64 little") echo amd64 ;;
+	"EM_386 32 little") echo 386 ;;
+	"EM_AARCH64 64 little") echo arm64/v8 ;;
+	"EM_ARM 32 little")
 		case $elf_abi in eabihf) echo "arm/$elf_arm" ;; *) echo "arm, soft-float" ;; esac
 		;;
-	"s390x 64 big") echo s390x ;;
-	"powerpc64le 64 little") echo ppc64le ;;
-	"riscv64 64 little") echo riscv64 ;;
-	*) echo "unknown ($elf_cpu $elf_bits $elf_endian)" ;;
+	"EM_S390 64 big") echo s390x ;;
+	"EM_PPC64 64 little") echo ppc64le ;;
+	"EM_RISCV 64 little") echo riscv64 ;;
+	*) echo "unknown ($elf_machine $elf_bits $elf_endian)" ;;
 	esac
 }
 
-# pe_header IMAGE: sets pe_machine, the Machine field of the header that the offset at
-# 0x3c points to, as four hex digits (014c x86, 8664 x86-64, aa64 ARM64), and pe_os and
+# pe_header IMAGE: sets pe_machine, winnt.h's name of the Machine field of the header
+# that the offset at 0x3c points to (such as IMAGE_FILE_MACHINE_ARM64), and pe_os and
 # pe_subsystem, the Windows version its optional header asks of the loader and of the
 # subsystem, as MAJOR.MINOR; fails where it has no PE header.
 pe_header() {
 	pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
 	[ "$(od -An -tx1 -j"$pe" -N4 "$1" | tr -d ' ')" = 50450000 ] || return 1
-	pe_machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')
+	pe_machine=$(defined_as "$winnt_h" IMAGE_FILE_MACHINE_ "$(od -An -tu2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')")
 	pe_version() { od -An -tu2 -j$((pe + 24 + $2)) -N4 "$1" | awk '{ print $1 "." $2 }'; }
 	pe_os=$(pe_version "$1" 40)
 	pe_subsystem=$(pe_version "$1" 48)
@@ -93,13 +111,28 @@ pe_header() {
 # What a PE image's machine is, as the Windows README names its kind, and as winget and
 # scoop name its architecture.
 pe_kind() {
-	case $pe_machine in 014c) echo 32-bit ;; 8664) echo 64-bit ;; aa64) echo "64-bit ARM64" ;; *) echo "machine $pe_machine" ;; esac
+	case $pe_machine in
+	IMAGE_FILE_MACHINE_I386) echo 32-bit ;;
+	IMAGE_FILE_MACHINE_AMD64) echo 64-bit ;;
+	IMAGE_FILE_MACHINE_ARM64) echo "64-bit ARM64" ;;
+	*) echo "machine $pe_machine" ;;
+	esac
 }
 pe_winget() {
-	case $pe_machine in 014c) echo x86 ;; 8664) echo x64 ;; aa64) echo arm64 ;; *) echo "machine $pe_machine" ;; esac
+	case $pe_machine in
+	IMAGE_FILE_MACHINE_I386) echo x86 ;;
+	IMAGE_FILE_MACHINE_AMD64) echo x64 ;;
+	IMAGE_FILE_MACHINE_ARM64) echo arm64 ;;
+	*) echo "machine $pe_machine" ;;
+	esac
 }
 pe_scoop() {
-	case $pe_machine in 014c) echo 32bit ;; 8664) echo 64bit ;; aa64) echo arm64 ;; *) echo "machine $pe_machine" ;; esac
+	case $pe_machine in
+	IMAGE_FILE_MACHINE_I386) echo 32bit ;;
+	IMAGE_FILE_MACHINE_AMD64) echo 64bit ;;
+	IMAGE_FILE_MACHINE_ARM64) echo arm64 ;;
+	*) echo "machine $pe_machine" ;;
+	esac
 }
 
 # elf_note EXECUTABLE: the JSON object of its ELF package note (owner FDO), without the

@@ -5,7 +5,9 @@
 #include "child.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,6 +23,62 @@ using Image = Greet;
 std::string linux_exe(const char *name)
 {
 	return linux_dir() + "/" + name;
+}
+
+std::string setting(const char *name)
+{
+	const char *value = getenv(name);
+	return value ? value : "";
+}
+
+// A file's bytes, whole.
+std::string bytes_of(const std::string &path)
+{
+	Fd fd = open_file(path.c_str(), O_RDONLY);
+	std::string all;
+	char block[4096];
+	for (ssize_t n; (n = read(fd.get(), block, sizeof block)) > 0;)
+		all.append(block, size_t(n));
+	return all;
+}
+
+// The value a header defines a name as (`#define NAME VALUE`, decimal or 0x hex), or -1:
+// a machine's number, as the platform's own header gives it.
+long defined_as(const std::string &header, const std::string &name)
+{
+	std::ifstream in(header);
+	const std::regex define("^#define\\s+" + name + "\\s+((0x)?[0-9a-fA-F]+)\\b");
+	std::smatch m;
+	for (std::string line; std::getline(in, line);)
+		if (std::regex_search(line, m, define))
+			return std::stol(m[1], nullptr, 0);
+	return -1;
+}
+
+// A little- or big-endian number of SIZE bytes at OFFSET.
+unsigned long number_at(const std::string &bytes, size_t offset, size_t size, bool big = false)
+{
+	unsigned long value = 0;
+	for (size_t i = 0; i < size && offset + i < bytes.size(); ++i) {
+		const size_t shift = 8 * (big ? size - 1 - i : i);
+		value |= (unsigned long)(uint8_t(bytes[offset + i])) << shift;
+	}
+	return value;
+}
+
+// Each program is of its row's machine (ELF), as the C library's elf.h numbers it: the
+// e_machine of its header, in the byte order its e_ident says.
+TEST_F(Image, LinuxProgramsAreOfTheirMachine)
+{
+	const std::string machine = setting("GREET_LINUX_MACHINE"), header = setting("GREET_ELF_H");
+	const long wanted = defined_as(header, machine);
+	ASSERT_GE(wanted, 0) << header << " defines no " << machine << " (the row's ELF)";
+	for (const char *name : {"greet", "greet-quick"}) {
+		const std::string elf = bytes_of(linux_exe(name));
+		ASSERT_EQ(elf.compare(0, 4, "\177ELF"), 0) << name << " is no ELF file";
+		EXPECT_EQ(long(number_at(elf, 18, 2, elf[5] == 2)), wanted)
+			<< name << " is not of " << machine;
+	}
 }
 
 TEST_F(Image, LinuxProgramsNeedNoSharedLibrary)
@@ -117,10 +175,15 @@ TEST_F(Image, LinuxProgramSaysWhichBuildItIs)
 	EXPECT_TRUE(pointed) << "no NOTE segment holds the note:\n" << elf;
 }
 
+// The five calls greet.exe makes of KERNEL32, and nothing else.
+const std::set<std::string> kernel32_calls = {"GetStdHandle", "QueryPerformanceCounter",
+					      "QueryPerformanceFrequency", "Sleep", "WriteFile"};
+
 // Each DLL the image imports, with the functions it asks of it.
-std::map<std::string, std::set<std::string>> imports(const std::string &dump)
+using Imports = std::map<std::string, std::set<std::string>>;
+Imports imports(const std::string &dump)
 {
-	std::map<std::string, std::set<std::string>> found;
+	Imports found;
 	std::istringstream lines(dump);
 	const std::regex dll("^\\s*DLL Name: (\\S+)"),
 		function("^\\s*([0-9a-f]+\\s+)?[0-9]+\\s+([\\w@]+)$");
@@ -165,17 +228,14 @@ std::vector<std::pair<std::string, uint32_t>> pe_sections(const std::string &exe
 	return found;
 }
 
-// Each kind of image, as objdump names its format: whether it is 64-bit, and the first
-// Windows that ran its processor at all (NT 3.1 on x86, XP x64 Edition and Server 2003
-// on x86-64, Windows 10 on ARM64), as MAJOR * 100 + MINOR: no image may ask for less.
-struct WindowsImage {
-	bool wide; // cppcheck-suppress unusedStructMember
-	int first; // cppcheck-suppress unusedStructMember
-};
-const std::map<std::string, WindowsImage> windows_images = {
-	{"pei-i386", {false, 310}},
-	{"pei-x86-64", {true, 502}},
-	{"coff-arm64", {true, 1000}},
+// The first Windows that ran each machine at all, as Microsoft's release history gives
+// it (NT 3.1 on x86, XP x64 Edition and Server 2003 on x86-64, Windows 10 on ARM64),
+// by winnt.h's name of the machine, as MAJOR * 100 + MINOR: no image may ask for less.
+// A new processor is a line here.
+const std::map<std::string, int> first_windows = {
+	{"IMAGE_FILE_MACHINE_I386", 310},
+	{"IMAGE_FILE_MACHINE_AMD64", 502},
+	{"IMAGE_FILE_MACHINE_ARM64", 1000},
 };
 
 // No C runtime: the loader starts the program's own code, which asks KERNEL32 for
@@ -188,8 +248,18 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		const std::string dump = output_of({windows_objdump(), "-p", exe});
 		std::smatch m;
 		ASSERT_TRUE(std::regex_search(dump, m, std::regex("file format (\\S+)\n"))) << dump;
-		ASSERT_EQ(windows_images.count(m[1]), 1u) << "an image of another kind: " << m[1];
-		const bool wide = windows_images.at(m[1]).wide;
+		// the machine of its row (PE), by the number winnt.h gives it, in the header
+		// that the offset at 0x3c points to; 64-bit where its optional header is PE32+
+		const std::string machine = setting("GREET_WINDOWS_MACHINE"),
+				  header = setting("GREET_WINNT_H"), image = bytes_of(exe);
+		ASSERT_EQ(first_windows.count(machine), 1u)
+			<< "no first Windows is known of " << machine << " (the row's PE)";
+		ASSERT_GE(defined_as(header, machine), 0) << header << " defines no " << machine;
+		const size_t pe = number_at(image, 0x3c, 4);
+		ASSERT_EQ(image.compare(pe, 4, std::string("PE\0\0", 4)), 0) << "no PE header";
+		EXPECT_EQ(long(number_at(image, pe + 4, 2)), defined_as(header, machine))
+			<< "not an image of " << machine;
+		const bool wide = number_at(image, pe + 24, 2) == 0x20b;
 		// the oldest Windows it runs on, for the loader and the system, as its row
 		// gives it and its README promises, and one that ran its processor
 		std::smatch first;
@@ -197,8 +267,8 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 		ASSERT_TRUE(std::regex_match(version, first, std::regex("([0-9]+)\\.([0-9]+)")))
 			<< "GREET_WINDOWS_FIRST is not MAJOR.MINOR: " << version;
 		const std::string major = first[1], minor = first[2];
-		EXPECT_GE(std::stoi(major) * 100 + std::stoi(minor), windows_images.at(m[1]).first)
-			<< "it asks for Windows " << version << ", which never ran a " << m[1]
+		EXPECT_GE(std::stoi(major) * 100 + std::stoi(minor), first_windows.at(machine))
+			<< "it asks for Windows " << version << ", which never ran a " << machine
 			<< " image";
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nSubsystem\\s+00000003\\s+\\(Windows CUI\\)")));
@@ -208,11 +278,7 @@ TEST_F(Image, WindowsProgramsAreConsoleImagesOfKernel32Only)
 			EXPECT_TRUE(std::regex_search(dump, std::regex("\n" + field + "\n")))
 				<< "not " << field;
 
-		using Imports = std::map<std::string, std::set<std::string>>;
-		EXPECT_EQ(imports(dump),
-			  (Imports{{"KERNEL32.dll",
-				    {"GetStdHandle", "QueryPerformanceCounter",
-				     "QueryPerformanceFrequency", "Sleep", "WriteFile"}}}));
+		EXPECT_EQ(imports(dump), (Imports{{"KERNEL32.dll", kernel32_calls}}));
 		EXPECT_TRUE(std::regex_search(
 			dump, std::regex("\nEntry 9 0+ 0+ Thread Storage Directory")))
 			<< "a TLS directory, whose callbacks would run before main";
@@ -300,11 +366,8 @@ TEST_F(Image, WindowsStandInProgramIsTheShippedCode)
 		}
 		return found;
 	};
-	using Imports = std::map<std::string, std::set<std::string>>;
 	EXPECT_EQ(undecorated(imports(output_of({windows_objdump(), "-p", twin}))),
-		  (Imports{{"kernel32-stand-in.dll",
-			    {"GetStdHandle", "QueryPerformanceCounter", "QueryPerformanceFrequency",
-			     "Sleep", "WriteFile"}}}));
+		  (Imports{{"kernel32-stand-in.dll", kernel32_calls}}));
 	const auto own = imports(output_of({windows_objdump(), "-p", stand_in}));
 	ASSERT_EQ(own.size(), 1u) << stand_in << " imports from other DLLs too, or objdump failed";
 	EXPECT_EQ(own.begin()->first, "KERNEL32.dll");

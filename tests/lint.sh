@@ -28,12 +28,13 @@ tidy)
 		# the Windows side of the program as its own build compiles it
 		clang-tidy --quiet -p "$build/windows" test/main.cpp
 		# the driver with the cross compiler's own include folders, the C++ library's
-		# then Windows', which clang does not find by itself
+		# then Windows', which clang does not find by itself, for that build's target
 		cxx=$(sed -n 's/^GREET_CXX:[A-Z]*=//p' "$build/windows/CMakeCache.txt")
+		triple=$(sed -n 's/^GREET_TRIPLE:[A-Z]*=//p' "$build/windows/CMakeCache.txt")
 		mingw=$("$cxx" -E -v -x c++ /dev/null 2>&1 >/dev/null |
 			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
 		for source in tests/driver.cpp tests/stand-in.cpp; do
-			clang-tidy --quiet $source -- -std=c++17 --target=i686-w64-mingw32 -nostdinc $mingw
+			clang-tidy --quiet $source -- -std=c++17 --target="$triple" -nostdinc $mingw
 		done
 	fi # else no Windows target is built: GREET_WINDOWS is OFF, or a placeholder says why
 	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;

@@ -63,6 +63,16 @@ for last; do :; done
 folder=$(dirname "$last") linked=$(packed_here "$folder")
 for arg; do shift && set -- "$@" "$linked/${arg#"$folder"/}"; done
 
+# The ELF machine and the cross compiler of the row of a Debian architecture, as the
+# build gives them (GREET_MACHINES: ARCH=MACHINE=TRIPLE for each Linux target it packs,
+# TRIPLE empty for this machine's).
+row_of() { # ARCH
+	row_machine="no row's ELF machine (GREET_MACHINES)" row_triple=""
+	for row in ${GREET_MACHINES:-}; do
+		case $row in "$1="*) row=${row#*=} row_machine=${row%%=*} row_triple=${row#*=} ;; esac
+	done
+}
+
 # The program in a package is of the architecture it should be, where that can be told.
 program_is() { # PACKAGE PROGRAM ARCH
 	if ! command -v dpkg-architecture >/dev/null || ! command -v readelf >/dev/null; then
@@ -70,7 +80,9 @@ program_is() { # PACKAGE PROGRAM ARCH
 	elif [ -z "$3" ]; then
 		skip "dpkg is not installed: $1's architecture is not known"
 	else
-		elf_is_deb "$2" "$3" || fail "$1: its greet is not a program for $3: $(readelf -h "$2")"
+		row_of "$3"
+		elf_is_deb "$2" "$3" "$row_machine" "$row_triple" ||
+			fail "$1: its greet is not a program of $row_machine for $3${row_triple:+ ($row_triple)}, as dpkg-architecture describes it: $(readelf -h "$2")"
 	fi
 }
 
@@ -250,8 +262,9 @@ check_rpm() { # RPM ARCH RUNNER
 	[ -z "$needs" ] || fail "$rpm: a static program requires nothing: $needs"
 	rpm2cpio "$rpm" | (cd "$work" && cpio -i --quiet --to-stdout ./usr/bin/greet) >"$work/greet"
 	if command -v readelf >/dev/null; then
-		elf_is_rpm "$work/greet" "$(q '%{ARCH}')" ||
-			fail "$rpm: its greet is not a program for $(q '%{ARCH}'): $(readelf -h "$work/greet")"
+		row_of "$2"
+		elf_is_rpm "$work/greet" "$(q '%{ARCH}')" "$row_machine" ||
+			fail "$rpm: its greet is not a program of $row_machine for $(q '%{ARCH}'), as rpm describes it: $(readelf -h "$work/greet")"
 	else
 		skip "readelf (binutils) is not installed: no program is checked against its architecture"
 	fi
@@ -309,7 +322,7 @@ check_zip() { # ZIP KIND VERSION NAME
 	# 32-bit greet.exe carries libgcc's 64-bit division, of the version Debian gives the
 	# package its purl names; 64-bit greet.exe carries nobody's code
 	linked=""
-	if [ "$pe_machine" = 014c ] && [ -n "$python" ] && [ -f "${GREET_SBOM_SCHEMA:-}" ]; then
+	if [ "$pe_machine" = IMAGE_FILE_MACHINE_I386 ] && [ -n "$python" ] && [ -f "${GREET_SBOM_SCHEMA:-}" ]; then
 		purl=$(sbom_facts "$1.cdx.json" 2>/dev/null | awk -F '\t' '$1 == "linked" { print $6 }')
 		deb=${purl#pkg:deb/debian/} deb=${deb%%@*}
 		linked=$(printf 'linked\tgreet.exe\tlibgcc\t%s\tGPL-3.0-or-later WITH GCC-exception-3.1' \
