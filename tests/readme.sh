@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Ensures the docs' tables say what the build does: the table of targets in
-# doc/packaging.md is the one the table of targets makes (cmake -P cmake/targets.cmake
+# doc/packaging.md is the one the table of targets makes (cmake -P cmake/table.cmake
 # readme); every setting of its table of settings is one the build reads; every path of
 # the layout in tests/README.md, and every script and release check the table of release
 # checks runs, is there; every relative link of README.md, doc/packaging.md and
@@ -15,7 +15,7 @@ fail() {
 	printf '%s\n' "$*"
 	exit 1
 }
-want=$(cmake -P "$src/cmake/targets.cmake" readme)
+want=$(cmake -P "$src/cmake/table.cmake" readme)
 got=$(sed -n '/^| target | compiler |/,/^$/p' "$src/$doc" | sed '/^$/d')
 [ "$got" = "$want" ] ||
 	fail "$(printf '%s has:\n%s\nthe table of targets makes:\n%s' "$doc" "$got" "$want")"

@@ -25,7 +25,7 @@ if ! cmake --workflow --preset release >"$work/log" 2>&1; then
 fi
 # the targets that build, as the table's own listing of them gives them (those that run
 # another's build pack nothing of their own)
-rows=$(cmake -P cmake/targets.cmake readme | awk -F'|' 'NR > 2 && $3 !~ /build/ { gsub(/[` ]/, "", $2); print $2 }')
+rows=$(cmake -P cmake/table.cmake readme | awk -F'|' 'NR > 2 && $3 !~ /build/ { gsub(/[` ]/, "", $2); print $2 }')
 packed=$(grep -cE '\.(tar\.gz|zip)$' "$out/packages/SHA256SUMS")
 [ "$packed" -eq "$(echo "$rows" | wc -l)" ] ||
 	fail "the release has $packed .tar.gz and .zip files for the table's $(echo $rows): $(cat "$out/packages/SHA256SUMS")"

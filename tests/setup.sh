@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
 	python3-yaml dh-package-notes minisign osslsigncode openssl skopeo jq podman crun catatonit groff-base mandoc
 	clang-format clang-tidy cppcheck
-	$(cmake -P cmake/targets.cmake packages)"
+	$(cmake -P cmake/table.cmake packages)"
 command -v npm >/dev/null || packages="$packages npm"
 # Packages of another architecture (musl-dev:arm64, wine32:i386) need it added first.
 archs=""
