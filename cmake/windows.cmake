@@ -144,7 +144,7 @@ set(GREET_SIGN "")
 if(certificate)
   find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
   set(GREET_SIGN ${CMAKE_COMMAND} -E env ${GREET_TOOLS} OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
-    sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key})
+    sh ${PROJECT_SOURCE_DIR}/release/sign.sh exe ${PROJECT_SOURCE_DIR} ${certificate} ${key})
   set_property(TARGET greet APPEND PROPERTY LINK_DEPENDS ${certificate} ${key})
   set(GREET_WINDOWS_SIGNATURE [[greet.exe is signed with Authenticode: Properties, Digital Signatures names
 who signed it, and Windows checks that no byte of it has changed since.

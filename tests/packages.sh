@@ -378,7 +378,7 @@ if [ -z "$rpms" ]; then
 elif ! command -v readelf >/dev/null; then
 	skip "readelf (binutils) is not installed, which rpmlint runs: rpmlint is not run"
 elif command -v rpmlint >/dev/null; then
-	complaints=$(rpmlint -c "$here/../cmake/rpmlint.toml" $rpms 2>&1 | grep -E '^[^ ]+: [EW]: ' || true)
+	complaints=$(rpmlint -c "$here/../release/rpmlint.toml" $rpms 2>&1 | grep -E '^[^ ]+: [EW]: ' || true)
 	[ -z "$complaints" ] || fail "rpmlint: $complaints"
 else
 	skip "rpmlint is not installed"

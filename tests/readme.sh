@@ -25,7 +25,7 @@ settings=$(sed -n '/^| setting | what it does |/,/^$/p' "$src/$doc" | sed -n 's/
 	grep -o '`GREET_[A-Z_]*`' | tr -d '`')
 [ -n "$settings" ] || fail "$doc has no table of settings"
 for name in $settings; do
-	grep -q "$name" "$src/CMakeLists.txt" "$src"/cmake/*.cmake || fail "$doc: the build reads no $name"
+	grep -q "$name" "$src/CMakeLists.txt" "$src"/cmake/*.cmake "$src"/release/*.cmake || fail "$doc: the build reads no $name"
 done
 
 # the layout: each path in its first column

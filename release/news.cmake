@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # NEWS, the changes of each version, as each package keeps them. The build runs it as
 #   cmake -DNEWS=FILE -DVERSION=V -DFORMAT=deb|rpm|notes -DOUT=FILE [-DCONTACT=C] -P news.cmake
-# deb:   Debian's changelog, every version, each signed by CONTACT (package.sh gzips it)
+# deb:   Debian's changelog, every version, each signed by CONTACT (deb.sh gzips it)
 # rpm:   the body of RPM's %changelog, every version, each as V-1 (the .rpm's Release)
 # notes: the release notes of VERSION: its heading and its changes
 # NEWS is read here alone, so the three cannot tell different stories. Its form (NEWS

@@ -1,23 +1,29 @@
 # SPDX-License-Identifier: MIT
-# What is installed, and the packages made of it. Each build packs itself with CPack: a
+# What is installed, and the release made of it. Each build packs itself with CPack: a
 # .tar.gz for Linux, a .zip for Windows, of what `cmake --install --strip` installs. The
-# build on this machine has `packages`, which makes every target's, with a .deb
-# (package.sh) for each Linux one and SHA256SUMS, all in build/packages, each program
-# stripped by its target's strip: each package is an output of what it holds, so an edit
-# or a changed setting reaches it at the next build. Modes are fixed (directories 0755, files 0644,
-# programs 0755) whatever the builder's umask, and times are the sources' (epoch.sh).
-# An .rpm (greet.rpm.in) beside each .deb where rpmbuild is installed, and beside every
-# package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake). For the .zips, the manifests
-# of winget and scoop (manifests.cmake). The release notes, of NEWS (news.cmake), beside
-# them.
-# and the container image of every Linux target under one index (image.cmake), without an
-# SBOM: it holds layers, not the files themselves.
+# build on this machine has `packages`, the release: every target's packages, in
+# build/packages, each made by a step of its own in this folder from what `cmake
+# --install` stages of its build (stage.sh), each program stripped by its target's strip:
+#   archive.sh   the .tar.gz or .zip, CPack's of the stage
+#   deb.sh       a .deb of each Linux build, rpm.sh an .rpm where rpmbuild is installed
+#                (greet.rpm.in), of the program component (program.sh)
+#   sbom.sh      beside every package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake)
+#   image.sh     the container image of every Linux target under one index (image.cmake),
+#                without an SBOM: it holds layers, not the files themselves
+#   sums.sh      SHA256SUMS of them all, signed by sign.sh where a key is given
+# and, of the .zips, the manifests of winget and scoop (manifests.cmake), and the release
+# notes, of NEWS (news.cmake). Each package is an output of what it holds, so an edit or
+# a changed setting reaches it at the next build. Modes are fixed (directories 0755,
+# files 0644, programs 0755) whatever the builder's umask, and times are the sources'
+# (epoch.sh).
 include(GNUInstallDirs)
+set(release ${PROJECT_SOURCE_DIR}/release) # the steps that pack, and what they pack with
+set(staging ${release}/stage.sh)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${release}/cpack.cmake)
 set(CPACK_STRIP_FILES TRUE) # CMake's package target installs as `cmake --install --strip`
 set(CPACK_GREET_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_GREET_TOOLS ${GREET_TOOLS})
@@ -169,19 +175,19 @@ set(GREET_PACKAGE_CHECKS "")
 # Each package's SBOM, of the package and what its build linked statically.
 function(greet_sbom package)
   add_custom_command(OUTPUT ${package}.cdx.json VERBATIM
-    COMMAND ${env} VERSION=${PROJECT_VERSION} sh ${script} sbom ${package} ${package}.cdx.json
-    DEPENDS ${package} ${dir}/static-libraries.txt ${PROJECT_SOURCE_DIR}/cmake/sbom.cmake
-      ${PROJECT_SOURCE_DIR}/cmake/json.cmake
-      ${script} ${epoch})
+    COMMAND ${env} VERSION=${PROJECT_VERSION} sh ${release}/sbom.sh ${package} ${package}.cdx.json
+    DEPENDS ${package} ${dir}/static-libraries.txt ${release}/sbom.sh ${release}/sbom.cmake
+      ${release}/json.cmake ${staging}
+      ${epoch})
   set(made ${made} ${package}.cdx.json PARENT_SCOPE)
 endfunction()
 # NEWS, which the .deb's changelog, the .rpm's %changelog and the release notes are made
 # of, by news.cmake alone: the release notes are the current version's entry.
-set(news ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/cmake/news.cmake)
+set(news ${PROJECT_SOURCE_DIR}/NEWS ${release}/news.cmake)
 set(notes ${out}/greet-${PROJECT_VERSION}-release-notes.txt)
 add_custom_command(OUTPUT ${notes} VERBATIM
   COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS -DVERSION=${PROJECT_VERSION}
-    -DFORMAT=notes -DOUT=${notes} -P ${PROJECT_SOURCE_DIR}/cmake/news.cmake
+    -DFORMAT=notes -DOUT=${notes} -P ${release}/news.cmake
   DEPENDS ${news})
 list(APPEND made ${notes})
 list(APPEND GREET_PACKAGE_CHECKS ${notes})
@@ -213,15 +219,14 @@ foreach(name ${GREET_BUILT})
   # (CONFIG: the configuration being built, whose install a multi-config build's is)
   set(env ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir}
     CONFIG=$<CONFIG>)
-  set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
   # how CPack and the install pack a build, and when: an edited setting changes these
-  set(packing ${program} ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${script}
-    ${PROJECT_SOURCE_DIR}/cmake/cpack.cmake
+  set(packing ${program} ${dir}/CPackConfig.cmake ${dir}/cmake_install.cmake ${staging}
+    ${release}/cpack.cmake
     ${epoch})
   if(system STREQUAL Windows)
     add_custom_command(OUTPUT ${archive}.zip VERBATIM
-      COMMAND ${env} sh ${script} cpack ${archive}.zip
-      DEPENDS ${packing} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
+      COMMAND ${env} sh ${release}/archive.sh ${archive}.zip
+      DEPENDS ${packing} ${release}/archive.sh ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt)
     list(APPEND made ${archive}.zip)
     list(APPEND zips ${archive}.zip)
     if(NOT GREET_${name}_WINGET OR NOT GREET_${name}_SCOOP)
@@ -240,7 +245,8 @@ foreach(name ${GREET_BUILT})
   set(inputs ${packing} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
     ${PROJECT_SOURCE_DIR}/LICENSE ${notice})
   add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
-    COMMAND ${env} sh ${script} cpack ${archive}.tar.gz DEPENDS ${inputs})
+    COMMAND ${env} sh ${release}/archive.sh ${archive}.tar.gz
+    DEPENDS ${inputs} ${release}/archive.sh)
   list(APPEND made ${archive}.tar.gz)
   greet_sbom(${archive}.tar.gz)
   set(deb_arch ${GREET_${name}_DEB})
@@ -264,8 +270,8 @@ foreach(name ${GREET_BUILT})
       COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${deb_arch} "SUMMARY=${GREET_SUMMARY}"
         "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
         LIBC_NOTICE=${notice} PROGRAM=${dir}/deb/greet STRIP=${GREET_${name}_STRIP}
-        sh ${script} deb ${deb}
-      DEPENDS ${inputs} ${dir}/deb/greet ${libc_archive} ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+        sh ${release}/deb.sh ${deb}
+      DEPENDS ${inputs} ${dir}/deb/greet ${libc_archive} ${release}/lintian-overrides ${release}/program.sh
         ${news}
         ${archive}.tar.gz) # after CPack, which builds in the same folder
     list(APPEND made ${deb})
@@ -280,9 +286,9 @@ foreach(name ${GREET_BUILT})
   add_custom_command(OUTPUT ${rpm} VERBATIM
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/rpm/greet
-      STRIP=${GREET_${name}_STRIP} sh ${script} rpm ${rpm}
-    DEPENDS ${inputs} ${dir}/rpm/greet ${PROJECT_SOURCE_DIR}/cmake/greet.rpm.in ${news}
-      ${archive}.tar.gz ${deb}) # one staging of a build at a time (package.sh)
+      STRIP=${GREET_${name}_STRIP} sh ${release}/rpm.sh ${rpm}
+    DEPENDS ${inputs} ${dir}/rpm/greet ${release}/greet.rpm.in ${release}/program.sh ${news}
+      ${archive}.tar.gz ${deb}) # one staging of a build at a time (stage.sh)
   list(APPEND made ${rpm})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
@@ -314,9 +320,9 @@ set(MANIFESTS [==[@GREET_MANIFESTS@]==])
 ]])
   add_custom_command(OUTPUT ${GREET_MANIFESTS} VERBATIM
     COMMAND ${CMAKE_COMMAND} -DFACTS=${PROJECT_BINARY_DIR}/manifest-facts.cmake
-      -P ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake
+      -P ${release}/manifests.cmake
     DEPENDS ${zips} ${PROJECT_BINARY_DIR}/manifest-facts.cmake
-      ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake ${PROJECT_SOURCE_DIR}/cmake/json.cmake
+      ${release}/manifests.cmake ${release}/json.cmake
       ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND made ${GREET_MANIFESTS})
 endif()
@@ -347,12 +353,12 @@ set(GZIP [=[@GREET_GZIP@]=])
 ]==])
   add_custom_command(OUTPUT ${image} ${layout}/index.json VERBATIM
     COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
-      SETTINGS=${PROJECT_BINARY_DIR}/image-settings.cmake sh ${PROJECT_SOURCE_DIR}/cmake/package.sh
-      image ${image} ${layout}
+      SETTINGS=${PROJECT_BINARY_DIR}/image-settings.cmake sh ${release}/image.sh
+      ${image} ${layout}
     DEPENDS ${image_inputs} ${PROJECT_SOURCE_DIR}/LICENSE
-      ${PROJECT_BINARY_DIR}/image-settings.cmake ${PROJECT_SOURCE_DIR}/cmake/image.cmake
-      ${PROJECT_SOURCE_DIR}/cmake/json.cmake
-      ${PROJECT_SOURCE_DIR}/cmake/package.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
+      ${PROJECT_BINARY_DIR}/image-settings.cmake ${release}/image.cmake
+      ${release}/json.cmake
+      ${release}/image.sh ${release}/stage.sh ${PROJECT_SOURCE_DIR}/cmake/epoch.sh
       ${epoch})
   list(APPEND made ${image})
   list(APPEND GREET_PACKAGE_CHECKS ${image})
@@ -363,8 +369,8 @@ set(GZIP [=[@GREET_GZIP@]=])
     ${PROJECT_SOURCE_DIR}/LICENSE ${GREET_MUSL_NOTICE} ${image_checks})
 endif()
 add_custom_command(OUTPUT ${out}/SHA256SUMS VERBATIM
-  COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/package.sh sums ${made}
-  DEPENDS ${made})
+  COMMAND sh ${release}/sums.sh ${made}
+  DEPENDS ${made} ${release}/sums.sh)
 # SHA256SUMS signed with minisign where a key is given: its signature is the one file of
 # a release that SHA256SUMS cannot list. The build asks for a key's password, if it has
 # one, on the terminal.
@@ -379,9 +385,9 @@ if(GREET_SIGNING_KEY)
   endif()
   add_custom_command(OUTPUT ${out}/SHA256SUMS.minisig VERBATIM USES_TERMINAL
     COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} MINISIGN=${GREET_MINISIGN}
-      sh ${PROJECT_SOURCE_DIR}/cmake/sign.sh sums ${GREET_SIGNING_KEY} ${out}/SHA256SUMS
+      sh ${release}/sign.sh sums ${GREET_SIGNING_KEY} ${out}/SHA256SUMS
       ${PROJECT_VERSION}
-    DEPENDS ${out}/SHA256SUMS ${GREET_SIGNING_KEY} ${PROJECT_SOURCE_DIR}/cmake/sign.sh)
+    DEPENDS ${out}/SHA256SUMS ${GREET_SIGNING_KEY} ${release}/sign.sh)
   add_custom_target(packages DEPENDS ${out}/SHA256SUMS.minisig)
 else()
   # a signature from a build that had a key

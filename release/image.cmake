@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The container image of greet: one image for each Linux target, under one index of
 # every platform, as an OCI image layout (LAYOUT, a folder) and as that layout in one
-# tar archive (ARCHIVE), which podman load and docker load take. package.sh runs it, as
+# tar archive (ARCHIVE), which podman load and docker load take. image.sh runs it, as
 #   cmake -DSETTINGS=FILE -DLAYOUT=DIR -DARCHIVE=FILE -DWORK=DIR -P image.cmake
 # where SETTINGS (the build's image-settings.cmake) sets VERSION, DESCRIPTION, ADDRESS
 # (where the release is downloaded from), LICENSE, TAR, GZIP and IMAGES, a list of

@@ -17,7 +17,7 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
   # The sources: the files the project tracks and their date (source.sh), not whatever
   # else lies in the source folder, such as build folders.
   set(tree "${CPACK_GREET_SOURCE_TREE}")
-  execute_process(COMMAND sh "${CPACK_GREET_SOURCE_DIR}/cmake/source.sh"
+  execute_process(COMMAND sh "${CPACK_GREET_SOURCE_DIR}/release/source.sh"
     "${CPACK_GREET_SOURCE_DIR}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
   set(CPACK_INSTALLED_DIRECTORIES "${tree};/")
   set(CPACK_IGNORE_FILES "")
@@ -25,7 +25,7 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
 elseif(CPACK_GREET_REFUSED)
   message(FATAL_ERROR "${CPACK_GREET_REFUSED}")
 elseif(CPACK_GREET_STAGED)
-  # What the build installed already (package.sh): packing it builds nothing, where
+  # What the build installed already (archive.sh): packing it builds nothing, where
   # CPack's own install would build the whole tree again, inside the build that runs it.
   set(CPACK_INSTALL_CMAKE_PROJECTS "")
   set(CPACK_INSTALLED_DIRECTORIES "${CPACK_GREET_STAGED};/")

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The CycloneDX 1.5 SBOM of one package, read from the package itself: package.sh runs
+# The CycloneDX 1.5 SBOM of one package, read from the package itself: sbom.sh runs
 # it, as cmake -DDPKG_QUERY=PATH -DPACKAGE=FILE -DSBOM=FILE -DVERSION=V
 # -DLINKED=FILE -DWORK=DIR -P sbom.cmake, with the dpkg-query configure found.
 # The BOM's subject is the package; its components are the files the package holds,
