@@ -6,6 +6,9 @@
 #                           and its changelog, of NEWS (news.cmake)
 #   package.sh rpm FILE     an .rpm (greet.rpm.in) of the program component and the licenses,
 #                           its %changelog of NEWS
+#   package.sh msi FILE     an MSI (msi.cmake) of the Windows build's install, stripped, of
+#                           the platform PLATFORM into the folder PROGRAMFILES, with the
+#                           tools of FACTS (msi-facts.cmake)
 #   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
 #   package.sh image FILE LAYOUT  the container images (image.cmake) as an OCI layout,
 #                           LAYOUT, and as its archive, FILE
@@ -26,9 +29,9 @@
 set -eu
 mode=${1:-}
 case $mode in
-cpack | deb | rpm | sbom | image | sums) shift ;;
+cpack | deb | rpm | msi | sbom | image | sums) shift ;;
 *)
-	echo "usage: package.sh cpack|deb|rpm|sbom|image|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
+	echo "usage: package.sh cpack|deb|rpm|msi|sbom|image|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
 	exit 2
 	;;
 esac
@@ -76,9 +79,15 @@ if [ "$mode" = cpack ]; then
 	mv "$work/${file##*/}" "$file"
 	exit
 fi
+if [ "$mode" = msi ]; then
+	stage "$work/staged" / --strip
+	"$GREET_CMAKE" -DFACTS="$FACTS" -DSTAGED="$work/staged" -DMSI="$file" -DVERSION="$VERSION" \
+		-DPLATFORM="$PLATFORM" -DPROGRAMFILES="$PROGRAMFILES" -DWORK="$work" -P "$SOURCE/cmake/msi.cmake"
+	exit
+fi
 if [ "$mode" = sbom ]; then
 	# what the build linked statically: its static-libraries.txt
-	"$GREET_CMAKE" -DDPKG_QUERY="$GREET_DPKG_QUERY" -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" -DLINKED="$BUILD/static-libraries.txt" \
+	"$GREET_CMAKE" -DDPKG_QUERY="$GREET_DPKG_QUERY" -DMSIEXTRACT="${GREET_MSIEXTRACT:-}" -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" -DLINKED="$BUILD/static-libraries.txt" \
 		-DWORK="$work" -P "$SOURCE/cmake/sbom.cmake"
 	exit
 fi

@@ -27,6 +27,10 @@
 #               name of the processor, with a variant where one processor has several
 #               (armhf is ARMv7's)
 #   WINGET, SCOOP  the architecture of its .zip, as winget and as scoop name it
+#   MSI         the platform of its MSI, as the MSI's summary information names it (Intel,
+#               x64; wixl's architecture in lower case), for a Windows row that has one
+#   PROGRAMFILES  the folder property its MSI installs under: ProgramFilesFolder, or
+#               ProgramFiles64Folder for a 64-bit program
 #   KIND        what greet.exe is, as its Windows README says: "a KIND console program"
 #   WINDOWS     the oldest Windows its image asks for, as its version (of the loader and
 #               the subsystem) and its name: the first with every call the program makes
@@ -52,7 +56,7 @@
 # `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM and OCI: they
 # are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
-  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP KIND ON FOR
+  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP MSI PROGRAMFILES KIND ON FOR
     UNDER RUNNER WINEARCH RUNS)
   set(lists WINDOWS NEEDS CANNOT EXITS ROOT)
   cmake_parse_arguments(PARSE_ARGV 1 row "" "${one}" "${lists}")
@@ -105,6 +109,7 @@ greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv
   NEEDS g++-riscv64-linux-gnu qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit WINDOWS 4.0 "Windows NT 4.0"
+  MSI Intel PROGRAMFILES ProgramFilesFolder
   ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
   FOR "any Windows from NT 4.0 on, 32-bit or 64-bit"
   UNDER "Wine 8" RUNNER wine WINEARCH win32
@@ -113,7 +118,7 @@ greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC n
 # Debian's wine runs a 64-bit program through start.exe, whose process keeps that name:
 # Wine's 64-bit loader runs it as itself.
 greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x86_64 LIBC none
-  ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit
+  ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit MSI x64 PROGRAMFILES ProgramFiles64Folder
   WINDOWS 5.2 "Windows XP x64 Edition or Server 2003"
   ON "64-bit Windows, also where the 32-bit subsystem is removed"
   FOR "64-bit Windows on x86-64 processors"
