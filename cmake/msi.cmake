@@ -11,6 +11,7 @@
 # this version and platform, the UpgradeCode of the platform alone, so that every
 # version upgrades every older one; a component of its platform and file, as Windows
 # Installer wants one component for one file at one place), and the times wixl stamps
+# and every file's in its cabinet
 # are the sources' (SOURCE_DATE_EPOCH).
 cmake_minimum_required(VERSION 3.25)
 include(${FACTS})
@@ -66,12 +67,15 @@ endforeach()
 # wixl takes a source by a relative path alone
 file(REMOVE_RECURSE ${WORK}/msi)
 file(COPY ${STAGED}/ DESTINATION ${WORK}/msi/files)
+# The cabinet keeps each file's time: the sources'
+set(ENV{TZ} UTC0)
+execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${files} WORKING_DIRECTORY ${WORK}/msi/files
+  COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/greet.wxs.in ${WORK}/msi/greet.wxs @ONLY)
 
 # wixl and msibuild stamp the time now into the summary information: under faketime,
 # stopped at the sources' time
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S" UTC) # SOURCE_DATE_EPOCH's
-set(ENV{TZ} UTC0)
 set(at ${FAKETIME} -f "${date}")
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK}/msi RESULT_VARIABLE failed

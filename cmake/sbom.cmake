@@ -12,9 +12,15 @@
 get_filename_component(package_name ${PACKAGE} NAME)
 set(files ${WORK}/files)
 file(REMOVE_RECURSE ${files})
-if(package_name MATCHES "\\.msi$") # its cabinet's files, where they are installed
-  file(MAKE_DIRECTORY ${files})
-  execute_process(COMMAND ${MSIEXTRACT} -C ${files} ${PACKAGE} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+if(package_name MATCHES "\\.msi$")
+  # its files as msiextract lays them out, which names a Program Files folder of its
+  # own: each is named from the folder it is installed in, greet/FILE
+  file(MAKE_DIRECTORY ${WORK}/msi)
+  execute_process(COMMAND ${MSIEXTRACT} -C ${WORK}/msi ${PACKAGE} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB_RECURSE exe ${WORK}/msi/*/greet.exe)
+  get_filename_component(exe "${exe}" DIRECTORY)
+  file(COPY ${exe} DESTINATION ${files})
+  file(REMOVE_RECURSE ${WORK}/msi)
 else()
   file(ARCHIVE_EXTRACT INPUT ${PACKAGE} DESTINATION ${files})
 endif()

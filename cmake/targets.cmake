@@ -135,7 +135,8 @@ greet_target(windows-wine10 RUNS windows RUNNER /usr/bin/wine ROOT ${wine10} UND
 greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine64 ROOT ${wine10}
   UNDER "Wine 10" NEEDS debootstrap CANNOT EXITS ctrl_break 00000001)
 # Debian's clang with lld and the mingw-w64 headers: Debian has no GNU cross compiler for
-# it.
+# it. No MSI: wixl makes none for ARM64 (it refuses -a arm64), nor does any other tool
+# here.
 # It runs under Debian 12's Wine for arm64, in an arm64 root, through qemu: once its
 # server is up, a start takes about a second.
 greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
@@ -293,6 +294,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         set(packages "those of `${GREET_${name}_RUNS}`")
       elseif(GREET_${name}_SYSTEM STREQUAL Windows)
         set(packages ".zip (`${GREET_${name}_ARCHIVE}`; winget ${GREET_${name}_WINGET}, scoop ${GREET_${name}_SCOOP})")
+        if(GREET_${name}_MSI)
+          string(APPEND packages ", MSI (${GREET_${name}_MSI}, ${GREET_${name}_PROGRAMFILES})")
+        endif()
       elseif(GREET_${name}_DEB)
         set(packages ".tar.gz (`${GREET_${name}_ARCHIVE}`), .deb (${GREET_${name}_DEB}), .rpm (${GREET_${name}_RPM}), image (${GREET_${name}_OCI})")
       else()
