@@ -117,7 +117,7 @@ w() { timeout 120 "$wine" "$@" </dev/null 2>>"$log"; }
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; } # where Wine's Z: is /
 # The MSIs are read from the scratch folder, which a Wine of another root sees too.
 cp "$msi" "$scratch/greet.msi"
-msiexec() { # i|x MSI: msiexec's exit code
+msiexec() { # i|x MSI: msiexec's exit code, as a Unix exit status (1603 is 67, 1638 102)
 	w msiexec "/$1" "$(winpath "$2")" /qn >/dev/null && echo 0 || echo $?
 }
 environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
@@ -131,7 +131,7 @@ entries() { w reg query "$uninstall" /s | tr -d '\r' | grep -cx ' *DisplayName *
 installed=$WINEPREFIX/drive_c/Program\ Files/greet
 holds() { # FOLDER: greet's folder holds the .zip's files, or the lower MSI's
 	for f in "$files"/*; do
-		[ -f "$installed/${f##*/}" ] || fail "no ${f##*/} in $installed: $(ls -R "$WINEPREFIX/drive_c/Program Files"* 2>&1)"
+		[ -f "$installed/${f##*/}" ] || fail "no ${f##*/} in $installed; greet's folders: $(cd "$WINEPREFIX" && find drive_c -type d -name greet)"
 	done
 	[ "$(ls "$installed")" = "$(ls "$files")" ] || fail "$installed holds $(ls "$installed"), not $(ls "$files")"
 	cmp -s "$installed/greet.exe" "$1/greet.exe" || fail "the installed greet.exe is not that of ${1##*/}"
@@ -200,7 +200,7 @@ uninstall)
 				END { if (key != "") print key, n }' |
 				grep -Ev '^\[HKEY_LOCAL_MACHINE\\(System\\(CurrentControlSet|ControlSet[0-9]+)\\Control\\Video|Software\\(Wow6432Node\\)?Microsoft\\Windows NT\\CurrentVersion\\NetworkCards)\\' >>"$1"
 		done
-		echo "PATH $(system_path)" >>"$1"
+		printf 'PATH %s\n' "$(system_path)" >>"$1"
 	}
 	state "$scratch/before"
 	installs
