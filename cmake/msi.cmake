@@ -11,8 +11,7 @@
 # this version and platform, the UpgradeCode of the platform alone, so that every
 # version upgrades every older one; a component of its platform and file, as Windows
 # Installer wants one component for one file at one place), and the times wixl stamps
-# and every file's in its cabinet
-# are the sources' (SOURCE_DATE_EPOCH).
+# and every file's in its cabinet are the sources' (SOURCE_DATE_EPOCH).
 cmake_minimum_required(VERSION 3.25)
 include(${FACTS})
 foreach(var STAGED MSI VERSION PLATFORM PROGRAMFILES WORK)
