@@ -30,6 +30,10 @@
 #   PE          the machine of its images' PE header, as winnt.h names it
 #               (IMAGE_FILE_MACHINE_...)
 #   WINGET, SCOOP  the architecture of its .zip, as winget and as scoop name it
+#   MSI         the platform of its MSI, as the MSI's summary information names it (Intel,
+#               x64; wixl's architecture in lower case), for a Windows row that has one
+#   PROGRAMFILES  the folder property its MSI installs under: ProgramFilesFolder, or
+#               ProgramFiles64Folder for a 64-bit program
 #   KIND        what greet.exe is, as its Windows README says: "a KIND console program"
 #   WINDOWS     the oldest Windows its image asks for, as its version (of the loader and
 #               the subsystem) and its name: the first with every call the program makes
@@ -55,7 +59,7 @@
 # `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM, OCI and ELF:
 # they are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
-  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP KIND ON FOR
+  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP MSI PROGRAMFILES KIND ON FOR
     UNDER RUNNER WINEARCH RUNS)
   list(APPEND one ELF PE)
   set(lists WINDOWS NEEDS CANNOT EXITS ROOT)
@@ -109,7 +113,7 @@ greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv
   NEEDS g++-riscv64-linux-gnu qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit PE IMAGE_FILE_MACHINE_I386
-  WINDOWS 4.0 "Windows NT 4.0"
+  WINDOWS 4.0 "Windows NT 4.0" MSI Intel PROGRAMFILES ProgramFilesFolder
   ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
   FOR "any Windows from NT 4.0 on, 32-bit or 64-bit"
   UNDER "Wine 8" RUNNER wine WINEARCH win32
@@ -119,6 +123,7 @@ greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC n
 # Wine's 64-bit loader runs it as itself.
 greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x86_64 LIBC none
   ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit PE IMAGE_FILE_MACHINE_AMD64
+  MSI x64 PROGRAMFILES ProgramFiles64Folder
   WINDOWS 5.2 "Windows XP x64 Edition or Server 2003"
   ON "64-bit Windows, also where the 32-bit subsystem is removed"
   FOR "64-bit Windows on x86-64 processors"
@@ -135,7 +140,8 @@ greet_target(windows-wine10 RUNS windows RUNNER /usr/bin/wine ROOT ${wine10} UND
 greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine64 ROOT ${wine10}
   UNDER "Wine 10" NEEDS debootstrap CANNOT EXITS ctrl_break 00000001)
 # Debian's clang with lld and the mingw-w64 headers: Debian has no GNU cross compiler for
-# it.
+# it. No MSI: wixl makes none for ARM64 (it refuses -a arm64), nor does any other tool
+# here.
 # It runs under Debian 12's Wine for arm64, in an arm64 root, through qemu: once its
 # server is up, a start takes about a second.
 greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++

@@ -2,13 +2,15 @@
 # The manifests of Windows' package managers for the .zips: winget's, in its multi-file
 # form (a version, a default locale and an installer manifest, of manifest version 1.6.0,
 # which winget 1.6 and later read), and scoop's greet.json. Each installs greet.exe from
-# the .zip of the Windows' architecture as a portable command, greet, from where the
+# the .zip of the Windows' architecture as a portable command, greet (winget also from
+# the MSI, where there is one), from where the
 # release is downloaded. The build runs it as cmake -DFACTS=FILE -P manifests.cmake, where
 # FACTS (packages.cmake writes it) sets VERSION, DESCRIPTION, HOMEPAGE (may be empty),
 # ADDRESS (the folder the .zips are downloaded from), LICENSE (the file whose copyright
 # line names the publisher), ID and LOCALE (winget's package identifier and locale),
 # ZIPS, ARCHITECTURES (each .zip's, from its row: WINGET=SCOOP, as winget and scoop name
-# it), and MANIFESTS: the version, installer and locale manifests, then greet.json.
+# it), MSIS and MSI_ARCHITECTURES (each MSI's, as winget names it), MSIINFO (msitools'),
+# and MANIFESTS: the version, installer and locale manifests, then greet.json.
 # Nothing in them varies but what they are made of, so the same .zips give the same bytes.
 include(${FACTS})
 list(GET MANIFESTS 0 version_manifest)
@@ -55,6 +57,11 @@ foreach(zip ${ZIPS})
   string(TOUPPER ${sha256} upper)
   quoted(url "${ADDRESS}/${name}")
   string(APPEND installers "  - Architecture: \"${winget_arch}\"
+    InstallerType: \"zip\"
+    NestedInstallerType: \"portable\"
+    NestedInstallerFiles:
+      - RelativeFilePath: \"greet.exe\"
+        PortableCommandAlias: \"greet\"
     InstallerUrl: ${url}
     InstallerSha256: \"${upper}\"
 ")
@@ -72,15 +79,35 @@ winget_tail(tail version)
 file(WRITE ${version_manifest} "${head}DefaultLocale: ${q_LOCALE}
 ${tail}")
 
-# The .zip holds greet.exe at its top, which winget puts on PATH as the command greet.
+# Each MSI beside the .zip of its architecture: the MSI for a machine's install, into
+# Program Files and on the system PATH, which winget upgrades by installing the newer MSI
+# over it (its major upgrade removes the older), and the .zip for a user's, portable.
+# winget knows an installed MSI by its ProductCode, read from the MSI itself.
+foreach(msi ${MSIS})
+  get_filename_component(name ${msi} NAME)
+  list(POP_FRONT MSI_ARCHITECTURES winget_arch)
+  file(SHA256 ${msi} sha256)
+  string(TOUPPER ${sha256} upper)
+  quoted(url "${ADDRESS}/${name}")
+  execute_process(COMMAND ${MSIINFO} export ${msi} Property OUTPUT_VARIABLE properties
+    COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT properties MATCHES "\nProductCode\t({[-0-9A-F]+})")
+    message(FATAL_ERROR "${msi} has no ProductCode")
+  endif()
+  string(APPEND installers "  - Architecture: \"${winget_arch}\"
+    InstallerType: \"msi\"
+    Scope: \"machine\"
+    InstallerUrl: ${url}
+    InstallerSha256: \"${upper}\"
+    ProductCode: \"${CMAKE_MATCH_1}\"
+    UpgradeBehavior: \"install\"
+")
+endforeach()
+
+# Each .zip holds greet.exe at its top, which winget puts on PATH as the command greet.
 winget_head(head installer)
 winget_tail(tail installer)
-file(WRITE ${installer_manifest} "${head}InstallerType: \"zip\"
-NestedInstallerType: \"portable\"
-NestedInstallerFiles:
-  - RelativeFilePath: \"greet.exe\"
-    PortableCommandAlias: \"greet\"
-Installers:
+file(WRITE ${installer_manifest} "${head}Installers:
 ${installers}${tail}")
 
 winget_head(head defaultLocale)

@@ -7,6 +7,7 @@
 #   archive.sh   the .tar.gz or .zip, CPack's of the stage
 #   deb.sh       a .deb of each Linux build, rpm.sh an .rpm where rpmbuild is installed
 #                (greet.rpm.in), of the program component (program.sh)
+#   msi.sh       an MSI of each Windows build whose row names its platform (msi.cmake)
 #   sbom.sh      beside every package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake)
 #   image.sh     the container image of every Linux target under one index (image.cmake),
 #                without an SBOM: it holds layers, not the files themselves
@@ -202,6 +203,35 @@ endif()
 if(NOT GREET_RPMBUILD)
   message(STATUS "rpmbuild (rpm) is not installed: no .rpm is made")
 endif()
+# An MSI beside the .zip of each Windows row that names its platform (MSI): made by wixl
+# of a WiX source and finished by msibuild (msi.cmake), under faketime, which holds the
+# clock at the sources' time for them. Without them, none is made; a release needs them.
+set(GREET_NO_MSI "")
+foreach(tool WIXL=wixl MSIBUILD=msibuild MSIINFO=msiinfo FAKETIME=faketime)
+  string(REGEX REPLACE "=.*" "" var ${tool})
+  string(REGEX REPLACE ".*=" "" program ${tool})
+  find_program(GREET_${var} ${program})
+  if(NOT GREET_${var})
+    string(APPEND GREET_NO_MSI " ${program}")
+  endif()
+endforeach()
+if(GREET_NO_MSI)
+  set(GREET_NO_MSI "not installed:${GREET_NO_MSI} (wixl, msitools, faketime): no MSI is made")
+  if(GREET_EVERY_TARGET)
+    message(FATAL_ERROR "${GREET_NO_MSI}")
+  endif()
+  message(STATUS "${GREET_NO_MSI}")
+endif()
+set(msis "")
+set(msi_archs "")
+file(CONFIGURE OUTPUT msi-facts.cmake @ONLY CONTENT [[
+set(WIXL [==[@GREET_WIXL@]==])
+set(MSIBUILD [==[@GREET_MSIBUILD@]==])
+set(MSIINFO [==[@GREET_MSIINFO@]==])
+set(FAKETIME [==[@GREET_FAKETIME@]==])
+set(LICENSE [==[@PROJECT_SOURCE_DIR@/LICENSE]==])
+set(DESCRIPTION [==[@PROJECT_DESCRIPTION@]==])
+]])
 foreach(name ${GREET_BUILT})
   set(dir ${GREET_${name}_DIR})
   set(system ${GREET_${name}_SYSTEM})
@@ -238,6 +268,33 @@ foreach(name ${GREET_BUILT})
     list(GET GREET_${name}_WINDOWS 0 1 asks)
     list(JOIN asks = asks)
     list(APPEND GREET_PACKAGE_CHECKS "${archive}.zip=${GREET_${name}_KIND}=${asks}")
+    if(GREET_${name}_MSI AND NOT GREET_NO_MSI)
+      set(msi ${archive}.msi)
+      set(sign "")
+      if(GREET_AUTHENTICODE_CERTIFICATE)
+        find_program(GREET_OSSLSIGNCODE osslsigncode REQUIRED)
+        set(sign COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} OSSLSIGNCODE=${GREET_OSSLSIGNCODE}
+          sh ${release}/sign.sh exe ${PROJECT_SOURCE_DIR}
+          ${GREET_AUTHENTICODE_CERTIFICATE} ${GREET_AUTHENTICODE_KEY} ${msi})
+      endif()
+      add_custom_command(OUTPUT ${msi} VERBATIM
+        COMMAND ${env} VERSION=${PROJECT_VERSION} PLATFORM=${GREET_${name}_MSI}
+          PROGRAMFILES=${GREET_${name}_PROGRAMFILES} FACTS=${PROJECT_BINARY_DIR}/msi-facts.cmake
+          sh ${release}/msi.sh ${msi}
+        ${sign}
+        DEPENDS ${packing} ${dir}/greet.exe ${dir}/README.txt ${dir}/LICENSE.txt
+          ${PROJECT_BINARY_DIR}/msi-facts.cmake ${release}/msi.sh ${release}/msi.cmake
+          ${release}/greet.wxs.in ${PROJECT_SOURCE_DIR}/LICENSE
+          ${archive}.zip) # after CPack's stage of the same build
+      list(APPEND made ${msi})
+      list(APPEND msis ${msi})
+      list(APPEND msi_archs ${GREET_${name}_WINGET})
+      greet_sbom(${msi})
+      # the MSI and the .zip whose greet.exe it installs, for the checks
+      set(GREET_${name}_MSI_FILE ${msi})
+      set(GREET_${name}_ZIP_FILE ${archive}.zip)
+      list(APPEND GREET_PACKAGE_CHECKS "${msi}=${archive}.zip")
+    endif()
     continue()
   endif()
   # musl's notice, of the musl it is linked with: this machine's, or another release's
@@ -315,13 +372,16 @@ set(LICENSE [==[@PROJECT_SOURCE_DIR@/LICENSE]==])
 set(ID @id@)
 set(LOCALE @locale@)
 set(ZIPS [==[@zips@]==])
+set(MSIS [==[@msis@]==])
+set(MSI_ARCHITECTURES [==[@msi_archs@]==])
+set(MSIINFO [==[@GREET_MSIINFO@]==])
 set(ARCHITECTURES [==[@zip_archs@]==])
 set(MANIFESTS [==[@GREET_MANIFESTS@]==])
 ]])
   add_custom_command(OUTPUT ${GREET_MANIFESTS} VERBATIM
     COMMAND ${CMAKE_COMMAND} -DFACTS=${PROJECT_BINARY_DIR}/manifest-facts.cmake
       -P ${release}/manifests.cmake
-    DEPENDS ${zips} ${PROJECT_BINARY_DIR}/manifest-facts.cmake
+    DEPENDS ${zips} ${msis} ${PROJECT_BINARY_DIR}/manifest-facts.cmake
       ${release}/manifests.cmake ${release}/json.cmake
       ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND made ${GREET_MANIFESTS})

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The CycloneDX 1.5 SBOM of one package, read from the package itself: sbom.sh runs
 # it, as cmake -DDPKG_QUERY=PATH -DPACKAGE=FILE -DSBOM=FILE -DVERSION=V
-# -DLINKED=FILE -DWORK=DIR -P sbom.cmake, with the dpkg-query configure found.
+# -DLINKED=FILE -DWORK=DIR -P sbom.cmake, with the dpkg-query configure found (and
+# -DMSIEXTRACT=PATH, msitools' msiextract, for an MSI).
 # The BOM's subject is the package; its components are the files the package holds,
 # each with its SHA-256; the executable's own components are the libraries linked into
 # it (LINKED: a build's static-libraries.txt, NAME|LICENSE|ARCHIVE a line), each with the
@@ -11,7 +12,18 @@
 get_filename_component(package_name ${PACKAGE} NAME)
 set(files ${WORK}/files)
 file(REMOVE_RECURSE ${files})
-file(ARCHIVE_EXTRACT INPUT ${PACKAGE} DESTINATION ${files})
+if(package_name MATCHES "\\.msi$")
+  # its files as msiextract lays them out, which names a Program Files folder of its
+  # own: each is named from the folder it is installed in, greet/FILE
+  file(MAKE_DIRECTORY ${WORK}/msi)
+  execute_process(COMMAND ${MSIEXTRACT} -C ${WORK}/msi ${PACKAGE} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB_RECURSE exe ${WORK}/msi/*/greet.exe)
+  get_filename_component(exe "${exe}" DIRECTORY)
+  file(COPY ${exe} DESTINATION ${files})
+  file(REMOVE_RECURSE ${WORK}/msi)
+else()
+  file(ARCHIVE_EXTRACT INPUT ${PACKAGE} DESTINATION ${files})
+endif()
 if(package_name MATCHES "\\.deb$") # an ar archive, whose data.tar holds the files
   file(REMOVE_RECURSE ${WORK}/deb)
   file(RENAME ${files} ${WORK}/deb)

@@ -3,7 +3,7 @@
 # Signs what a release's user checks, as the build asks where it is given keys:
 #   sign.sh sums KEY FILE VERSION        FILE.minisig, minisign's signature of FILE
 #                                        (SHA256SUMS) by the secret key KEY
-#   sign.sh exe SOURCE CERT KEY FILE     FILE, a Windows image, Authenticode-signed in
+#   sign.sh exe SOURCE CERT KEY FILE     FILE, a Windows image or MSI, Authenticode-signed in
 #                                        place by the PEM certificate CERT and its key KEY
 # Both signatures are deterministic (Ed25519; RSA with PKCS #1 v1.5) and say no time but
 # the sources' (epoch.sh), so the same commit and keys give the same bytes. MINISIGN and

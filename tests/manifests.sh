@@ -3,12 +3,14 @@
 # Ensures the manifests of Windows' package managers that the build made install what
 # the .zips hold: winget's folder (version, default locale and installer manifests) and
 # scoop's greet.json parse, with each key once, and have every field that their managers
-# require; each has exactly one installer for each .zip, of the architecture of the
-# greet.exe in that .zip (by its PE header), downloaded from the release address under the .zip's name and
-# checked by the .zip's SHA-256; both are of the project's version and description, MIT,
+# require; each has exactly one installer for each .zip (and winget's one for each MSI,
+# for a machine, by the MSI's ProductCode), of the architecture of the greet.exe in it
+# (by its PE header), downloaded from the release address under its name and checked by
+# its SHA-256; both are of the project's version and description, MIT,
 # and put greet.exe, which every .zip holds, on PATH as the command greet.
 # usage: manifests.sh VERSION DESCRIPTION HOMEPAGE ADDRESS FILE... (HOMEPAGE may be
-# empty; ADDRESS is the release's; FILE: each .zip, the three winget manifests, greet.json)
+# empty; ADDRESS is the release's; FILE: each .zip and MSI, the three winget manifests,
+# greet.json)
 set -eu
 [ $# -gt 4 ] || { echo "usage: manifests.sh VERSION DESCRIPTION HOMEPAGE ADDRESS FILE..." >&2; exit 2; }
 version=$1 description=$2 homepage=$3 address=$4
@@ -28,14 +30,15 @@ for py in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || { echo "python3-yaml is not installed: no manifest is read; skipped"; exit 77; }
 
-zips="" winget="" scoop=""
+zips="" msis="" winget="" scoop=""
 for p; do
 	[ -f "$p" ] || fail "no $p: make the packages first (cmake --build BUILD --target packages)"
 	case ${p##*/} in
 	*.zip) zips="$zips $p" ;;
+	*.msi) msis="$msis $p" ;;
 	*.yaml) winget="$winget $p" ;;
 	greet.json) scoop=$p ;;
-	*) fail "neither a .zip nor a manifest: $p" ;;
+	*) fail "neither a .zip, an MSI nor a manifest: $p" ;;
 	esac
 done
 [ -n "$zips" ] || fail "no .zip given"
@@ -176,6 +179,11 @@ fi
 want "$s" url ""
 want "$s" bin '"greet.exe"'
 
+# The indexes of winget's installers of an architecture and type.
+installer() { # ARCH TYPE
+	awk -F '\t' -v m="$i" -v a="\"$1\"" '$1 == m && $2 ~ /^Installers\/[0-9]+\/Architecture$/ && $3 == a { split($2, p, "/"); print p[2] }' "$work/facts" |
+		while read -r at; do [ "$(field "$at" InstallerType)" != "\"$2\"" ] || echo "$at"; done
+}
 # Each .zip: one installer in each manager's manifest, of the architecture of its
 # greet.exe by its PE header.
 winget_archs="" scoop_archs=""
@@ -188,9 +196,9 @@ for zip in $zips; do
 	winget_archs="$winget_archs $arch" scoop_archs="$scoop_archs $bits"
 	sha256=$(sha256sum <"$zip" | cut -d' ' -f1)
 	url=$address/$name
-	at=$(awk -F '\t' -v m="$i" -v a="\"$arch\"" '$1 == m && $2 ~ /^Installers\/[0-9]+\/Architecture$/ && $3 == a { split($2, p, "/"); print p[2] }' "$work/facts")
-	[ -n "$at" ] || fail "$i has no installer of $arch for $name"
-	[ "$(echo "$at" | wc -l)" -eq 1 ] || fail "$i has more than one installer of $arch"
+	at=$(installer "$arch" zip)
+	[ -n "$at" ] || fail "$i has no zip installer of $arch for $name"
+	[ "$(echo "$at" | wc -l)" -eq 1 ] || fail "$i has more than one zip installer of $arch"
 	want "$i" "Installers/$at/InstallerUrl" "$(json "$url")"
 	want "$i" "Installers/$at/InstallerSha256" "$(json "$(echo "$sha256" | tr a-f A-F)")"
 	[ "$(field "$at" InstallerType)" = '"zip"' ] || fail "$i: the $arch installer's InstallerType is not zip: $(field "$at" InstallerType)"
@@ -209,8 +217,33 @@ for zip in $zips; do
 	# what both run is there, at the top of the .zip
 	cmake -E tar tf "$zip" | grep -qx greet.exe || fail "$zip does not hold greet.exe, which the manifests run"
 done
-[ "$(value "$i" 'Installers/#')" -eq "$(echo $zips | wc -w)" ] ||
-	fail "$i has $(value "$i" 'Installers/#') installers for $(echo $zips | wc -w) .zips"
+# Each MSI: one installer in winget's manifest, of the architecture of its greet.exe, for
+# a machine, known by the MSI's ProductCode, upgraded by installing the newer MSI.
+for msi in $msis; do
+	command -v msiextract >/dev/null && command -v msiinfo >/dev/null ||
+		{ echo "msitools is not installed: no MSI is read; skipped"; exit 77; }
+	name=${msi##*/}
+	rm -rf "$work/msi" && mkdir "$work/msi"
+	msiextract -C "$work/msi" "$msi" >/dev/null || fail "msiextract cannot read $msi"
+	exe=$(find "$work/msi" -name greet.exe)
+	[ -n "$exe" ] || fail "$msi does not hold greet.exe"
+	pe_header "$exe" || fail "$msi: its greet.exe has no PE header"
+	arch=$(pe_winget)
+	winget_archs="$winget_archs msi:$arch"
+	at=$(installer "$arch" msi)
+	[ -n "$at" ] || fail "$i has no msi installer of $arch for $name"
+	[ "$(echo "$at" | wc -l)" -eq 1 ] || fail "$i has more than one msi installer of $arch"
+	want "$i" "Installers/$at/InstallerUrl" "$(json "$address/$name")"
+	want "$i" "Installers/$at/InstallerSha256" "$(json "$(sha256sum <"$msi" | cut -d' ' -f1 | tr a-f A-F)")"
+	code=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
+	[ "$(field "$at" ProductCode)" = "$(json "$code")" ] ||
+		fail "$i: the $arch MSI's ProductCode is $(field "$at" ProductCode), not its MSI's, $code"
+	[ "$(field "$at" Scope)" = '"machine"' ] || fail "$i: the $arch MSI's Scope is not machine: $(field "$at" Scope)"
+	[ "$(field "$at" UpgradeBehavior)" = '"install"' ] ||
+		fail "$i: the $arch MSI's UpgradeBehavior is not install: $(field "$at" UpgradeBehavior)"
+done
+[ "$(value "$i" 'Installers/#')" -eq "$(echo $zips $msis | wc -w)" ] ||
+	fail "$i has $(value "$i" 'Installers/#') installers for $(echo $zips | wc -w) .zips and $(echo $msis | wc -w) MSIs"
 [ "$(words $(value "$s" 'architecture/{}'))" = "$(words $scoop_archs)" ] ||
 	fail "$s's architectures are $(value "$s" 'architecture/{}'), not those of the .zips:$scoop_archs"
 echo "winget ($id):$winget_archs; scoop:$scoop_archs; from $address"

@@ -6,10 +6,11 @@
 # that musl-dev), holds a program of its Architecture (checked against Debian's own
 # description of that architecture), passes lintian, and installs, runs under its runner
 # and removes cleanly with dpkg (in a scratch root, so the machine is not touched); each
-# .zip is what a Windows user needs. Each Linux package's program carries the package
-# note of its type, this version and its architecture as the package names it, and the
-# .deb's and the .rpm's differ from the .tar.gz's in the note's text alone (GREET_NOTES
-# empty: this machine's build gives none of its own, and none is read). Each .rpm holds
+# .zip is what a Windows user needs, and each MSI holds its .zip's files. Each Linux
+# package's program carries the package note of its type, this version and its
+# architecture as the package names it, and the .deb's and the .rpm's differ from the
+# .tar.gz's in the note's text alone (GREET_NOTES empty: this machine's build gives none
+# of its own, and none is read). Each .rpm holds
 # a program of its architecture (by RPM's own description of it), passes rpmlint, and
 # installs, runs and removes cleanly with rpm in a scratch root. Each package's SBOM
 # (PACKAGE.cdx.json) validates against CycloneDX 1.5's schema and names greet, the
@@ -22,7 +23,8 @@
 # notice; a .tar.gz as TGZ=ARCH, the Debian
 # architecture of its program; a .deb as DEB=RUNNER: empty where this kernel runs it,
 # "none" where its runner is not installed; an .rpm as RPM=ARCH=RUNNER; a .zip as
-# ZIP=KIND=VERSION=NAME, what its greet.exe is and the Windows it asks for; the manifests of
+# ZIP=KIND=VERSION=NAME, what its greet.exe is and the Windows it asks for; an MSI as
+# MSI=ZIP, the .zip of the same build, named before it; the manifests of
 # Windows' package managers, the release notes and the container image's archive, which
 # SHA256SUMS lists too; SHA256SUMS last)
 # GREET_SBOM_SCHEMA is CycloneDX's bom-1.5 JSON schema, beside the schemas it refers to.
@@ -329,6 +331,30 @@ check_zip() { # ZIP KIND VERSION NAME
 			"$(dpkg-query -W -f='${Version}' "$deb" 2>/dev/null)")
 	fi
 	check_sbom "$1" greet.exe "$root/greet.exe" "$linked"
+	echo "$linked" >"$work/linked-${1##*/}"
+}
+
+# An MSI holds the files of the .zip of its build, in greet's folder
+# (msi.sh checks what it does with them), and its SBOM names its greet.exe, with what is
+# linked into it, as the .zip's does.
+check_msi() { # MSI ZIP
+	if ! command -v msiextract >/dev/null; then
+		skip "msiextract (msitools) is not installed: no MSI is read"
+		return
+	fi
+	rm -rf "$root" && mkdir -p "$root/zip" "$root/msi"
+	(cd "$root/zip" && cmake -E tar xf "$2")
+	msiextract -C "$root/msi" "$1" >/dev/null || fail "msiextract cannot read $1"
+	# (msiextract puts them in a folder for the Program Files folder, of its own name)
+	exe=$(find "$root/msi" -name greet.exe)
+	held=$(cd "$root/msi" && find . -type f | sort)
+	[ "$(echo "$held" | wc -l)" = "$(ls "$root/zip" | wc -l)" ] && [ "${exe%/greet/greet.exe}" != "$exe" ] ||
+		fail "$1 should hold the files of ${2##*/} in greet's folder: $held"
+	for f in "$root/zip"/*; do
+		cmp -s "$f" "${exe%/*}/${f##*/}" || fail "$1: its ${f##*/} is not that of ${2##*/}"
+	done
+	check_sbom "$1" greet/greet.exe "$root/zip/greet.exe" \
+		"$(sed 's|^\(linked\t\)greet\.exe\t|\1greet/greet.exe\t|' "$work/linked-${2##*/}")"
 }
 
 debs="" rpms="" names="" zips=""
@@ -352,6 +378,7 @@ for arg; do
 		kind=${rest%%=*} rest=${rest#*=}
 		check_zip "$p" "$kind" "${rest%%=*}" "${rest#*=}"
 		;;
+	greet-*.msi) version=${p##*/greet-} version=${version%%-*}; check_msi "$p" "${arg#*=}" ;;
 	greet-*.rpm) version=${p##*/greet-} version=${version%%-*}; rest=${arg#*=}; check_rpm "$p" "${rest%%=*}" "${rest#*=}"; rpms="$rpms $p" ;;
 	greet-*-oci.tar) names="$names ${p##*/}"; continue ;; # the container image: image.sh checks it
 	greet-*-release-notes.txt)

@@ -4,7 +4,8 @@
 # (snapshot.sh), with a throw-away
 # minisign key and a throw-away code-signing certificate: SHA256SUMS.minisig verifies
 # with the public key and names the version in its trusted comment; every greet.exe in
-# every .zip carries an Authenticode signature that verifies against the certificate;
+# every .zip, and every MSI, carries an Authenticode signature that verifies against the
+# certificate;
 # a changed byte fails both; a second clean build, elsewhere and later, signs to the
 # same bytes; and without the settings the same build folder makes neither signature.
 # usage: signatures.sh SOURCE-DIR
@@ -81,6 +82,12 @@ for zip in $zips; do
 	! osslsigncode verify -CAfile "$keys/code.pem" -in "$work/changed.exe" >/dev/null 2>&1 ||
 		fail "$zip: greet.exe with a changed byte still verifies"
 done
+# Each MSI is signed by the same certificate.
+msis=$(cd "$p" && ls greet-*.msi 2>/dev/null || true)
+for msi in $msis; do
+	osslsigncode verify -CAfile "$keys/code.pem" -in "$p/$msi" >"$work/verify" 2>&1 ||
+		fail "$msi's signature does not verify: $(cat "$work/verify")"
+done
 
 # Both schemes sign deterministically, at the sources' time: the same bytes again. This
 # build is given its signing programs, which it must run rather than what PATH finds.
@@ -94,7 +101,7 @@ TZ=JST-9 build "$work/second/elsewhere" $signed "-DGREET_MINISIGN=$work/minisign
 	"-DGREET_OSSLSIGNCODE=$work/osslsigncode"
 [ -f "$work/ran.minisign" ] || fail "the build did not run the minisign it was given"
 [ -n "$zips" ] && [ ! -f "$work/ran.osslsigncode" ] && fail "the build did not run the osslsigncode it was given"
-for f in SHA256SUMS SHA256SUMS.minisig $zips; do
+for f in SHA256SUMS SHA256SUMS.minisig $zips $msis; do
 	cmp -s "$p/$f" "$work/second/elsewhere/out/packages/$f" || fail "$f differs between two clean builds"
 done
 
