@@ -6,11 +6,13 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -128,6 +130,54 @@ size_t fill(const Pipe &p, bool leave_nonblocking)
 	if (!leave_nonblocking)
 		fcntl(p.w.get(), F_SETFL, flags);
 	return total;
+}
+
+Stamped::Stamped()
+{
+	int fds[2];
+	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0)
+		throw std::runtime_error("socketpair");
+	r = Fd(fds[0]);
+	w = Fd(fds[1]);
+	const int on = 1;
+	if (setsockopt(r.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
+		throw std::runtime_error("SO_TIMESTAMPNS");
+}
+
+StampedLine stamped_line(const Fd &r, ms limit)
+{
+	const auto end = Clock::now() + limit;
+	StampedLine line;
+	while (line.bytes.size() < kLine.size()) {
+		auto left = std::chrono::duration_cast<ms>(end - Clock::now());
+		struct pollfd p = {r.get(), POLLIN, 0};
+		if (left.count() <= 0 || poll(&p, 1, int(left.count()) + 1) <= 0)
+			break;
+		char buf[4096];
+		alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(struct timespec))];
+		struct iovec io = {buf, sizeof buf};
+		struct msghdr m = {};
+		m.msg_iov = &io;
+		m.msg_iovlen = 1;
+		m.msg_control = control;
+		m.msg_controllen = sizeof control;
+		const ssize_t n = recvmsg(r.get(), &m, 0);
+		if (n <= 0)
+			break;
+		line.bytes.append(buf, size_t(n));
+		line.at = {};
+		for (auto *c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+			if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+				continue;
+			struct timespec t;
+			memcpy(&t, CMSG_DATA(c), sizeof t);
+			line.at = Wall::time_point(std::chrono::duration_cast<Wall::duration>(
+				std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+		}
+		if (line.at == Wall::time_point{})
+			throw std::runtime_error("a record without the kernel's stamp");
+	}
+	return line;
 }
 
 // A setting of this run's target, from its environment; empty where it says nothing.
