@@ -509,6 +509,34 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 	}
 }
 
+// While the pipe stays full, the trace shows the program held in its write, or on a
+// non-blocking pipe in its wait for room after the write that took nothing, and no call
+// after it over a second: it is not woken to try again. (FullPipe judges the same by the
+// scheduler's counts, where the program cannot be traced.)
+TEST_F(Traced, FullPipeHoldsTheProgramInItsWrite)
+{
+	for (bool nonblocking : {false, true}) {
+		if (nonblocking && windows_run())
+			continue; // a Windows pipe in no-wait mode is the driver's
+				  // (StartedByWindowsParent)
+		SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
+		Pipe out;
+		fill(out, nonblocking);
+		const auto steps = trace("greet-quick", out.w, 1, 1s, start_limit());
+		auto step = expect_nothing_waits_first(steps);
+		ASSERT_NE(step, steps.end());
+		if (nonblocking) {
+			EXPECT_TRUE(step->returned) << step->call;
+			ASSERT_NE(++step, steps.end()) << "no wait for room after the write";
+			EXPECT_TRUE(std::regex_search(step->call, std::regex("^p?poll\\(")))
+				<< "after the write that took nothing: " << step->call;
+		}
+		EXPECT_FALSE(step->returned) << "returned while the pipe was full: " << step->call;
+		for (++step; step != steps.end(); ++step)
+			ADD_FAILURE() << "while the pipe was full: " << step->call;
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(Pipes, FullPipe,
 			 testing::Values(Fullness{"blocking", false},
 					 Fullness{"linux_nonblocking", true}),

@@ -4,6 +4,9 @@
 # is one case of greet-tests, repeated without end in a scratch ctest whose time limit
 # ends it while its programs run (under qemu and Wine too, and those that Wine starts).
 # Every process the harness starts carries GREET_RUN's value in its mark (child.cpp).
+# @SCRATCH@ in an entry of the environment is a folder of the run's own: a Wine prefix
+# there is new, and the case's program starts its server and the processes of its boot,
+# which outlive the program, as they would where the run's server had gone.
 # usage: time-limit.sh CTEST GREET-TESTS [-- NAME FILTER ENVIRONMENT...]...
 ctest=$1 tests=$2
 shift 2
@@ -17,13 +20,13 @@ while [ "$1" = -- ]; do
 	name=$2 filter=$3
 	shift 3
 	mark=time-limit-$$-$name
-	env="GREET_RUN=$mark"
-	while [ $# -gt 0 ] && [ "$1" != -- ]; do
-		env="$env;$1"
-		shift
-	done
 	dir=$work/$name
 	mkdir -p "$dir"
+	env="GREET_RUN=$mark"
+	while [ $# -gt 0 ] && [ "$1" != -- ]; do
+		env="$env;$(printf '%s\n' "$1" | sed "s|@SCRATCH@|$dir|g")"
+		shift
+	done
 	cat >"$dir/CTestTestfile.cmake" <<EOF
 add_test([=[$name]=] [=[$tests]=] [=[--gtest_filter=$filter]=] --gtest_repeat=-1)
 set_tests_properties([=[$name]=] PROPERTIES TIMEOUT 20 ENVIRONMENT [=[$env]=])

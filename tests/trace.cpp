@@ -59,7 +59,8 @@ std::string quoted(const std::string &bytes)
 // The program's own calls start at its exec: a wrapper's before it are not its.
 std::vector<Step> from_strace(const std::vector<std::string> &lines)
 {
-	const std::regex write(R"re(^write\(1, "(.*)", ([0-9]+)[) ])re"),
+	// a call still running shows as far as its arguments, "write(1, "Hello......\n", 12"
+	const std::regex write(R"re(^write\(1, "(.*)", ([0-9]+)([) ]|$))re"),
 		result(R"( = (-?[0-9]+)( E[A-Z]+)?)");
 	const std::regex sleep(
 		R"(^clock_nanosleep\(CLOCK_MONOTONIC, 0, \{tv_sec=([0-9]+), tv_nsec=([0-9]+)\}, )");
