@@ -652,6 +652,10 @@ struct Parent {
 	// Whether the driver reports "started" (where the program is to wait), and whether
 	// the program's thread then stays without running, measured for a second.
 	bool started = false, idle = false;
+	// Whether the program's waits are judged by its trace instead, where they run its
+	// thread: each WriteFile that a full no-wait pipe lets take nothing is followed by a
+	// Sleep before the next, with no other call, however long the machine takes.
+	bool traced = false;
 };
 
 using StartedByWindowsParent = GreetWith<Parent>;
@@ -664,6 +668,11 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	Terminal t = terminal();
 	Pipe report;
 	Program driver = program("greet-driver");
+	// -all first: with any other setting, Wine's loader says on standard error, the
+	// report's, what it takes to be missing (wine32, under the ARM64 row's Wine)
+	if (GetParam().traced)
+		std::replace(driver.env.begin(), driver.env.end(), std::string("WINEDEBUG=-all"),
+			     std::string("WINEDEBUG=-all,+pid,+loaddll,+relay"));
 	driver.argv.push_back(driven);
 	driver.argv.push_back("Z:" + windows_dir() + "/" + exe);
 	// The program inherits the driver's environment: the mark tells its process from
@@ -674,15 +683,25 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	report.w.reset();
 	t.tty.reset();
 
-	std::string got;
+	std::string got, relay;
+	// The driver's reports, less the lines of Wine's trace, "0104:0108:Call ...", which
+	// are kept apart.
+	const std::regex traced_line("^[0-9a-f]+:[0-9a-f]+:");
 	auto next_report = [&] {
+		std::string line;
 		wait_until(start_limit(), [&] {
 			got += read_ready(report.r);
 			(void)read_ready(t.master); // Wine's console drawing, of no interest here
-			return got.find('\n') != std::string::npos;
+			for (size_t end; (end = got.find('\n')) != std::string::npos;) {
+				line = got.substr(0, end);
+				got.erase(0, end + 1);
+				if (!std::regex_search(line, traced_line))
+					return true;
+				relay += line + "\n";
+			}
+			line.clear();
+			return false;
 		});
-		std::string line = got.substr(0, got.find('\n'));
-		got.erase(0, line.size() + 1);
 		return line;
 	};
 	if (GetParam().started) {
@@ -699,6 +718,23 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 					   : GetParam().expect;
 	const std::string last = next_report();
 	EXPECT_TRUE(std::regex_match(last, std::regex(expect))) << last;
+	if (GetParam().traced) {
+		size_t writes = 0;
+		bool slept = true;
+		for (const Step &s : relay_steps(relay, exe)) {
+			if (s.kind == Step::Write) {
+				EXPECT_TRUE(slept) << "write " << writes + 1
+						   << " came at once, no Sleep since the last";
+				slept = false;
+				writes++;
+			} else if (s.kind == Step::Sleep) {
+				slept = s.asked > 0ms;
+			} else {
+				EXPECT_EQ(s.kind, Step::Clock) << s.call;
+			}
+		}
+		EXPECT_GE(writes, 2u) << "the first write, which took nothing, was not tried again";
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -709,8 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
 			// The whole line, from the held write: greet's next is 1000 s away. A
 			// no-wait pipe takes nothing from a write and reports success: the
 			// program waits for room in short sleeps, which run its thread, so its
-			// idleness is not measured here.
-			Parent{"nowait", "greet", "held 12", true},
+			// trace is judged instead of its idleness.
+			Parent{"nowait", "greet", "held 12", true, false, true},
 			Parent{"no_handles", "greet", "running", true, true},
 			// handles whose every write fails: the program goes on, quiet and idle,
 			// its next write 1000 s away (greet-quick's writes that fail again and

@@ -225,6 +225,11 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, const std::s
 const char *const kQemuCalls = "execve,write,clock_nanosleep,nanosleep,ppoll,pselect6,"
 			       "rt_sigsuspend,epoll_pwait,readv,preadv,preadv2";
 
+std::vector<Step> relay_steps(const std::string &log, const std::string &exe)
+{
+	return from_relay(lines_of(log), exe, image_range(windows_dir() + "/" + exe));
+}
+
 static size_t writes_in(const std::vector<Step> &steps)
 {
 	return size_t(std::count_if(steps.begin(), steps.end(),
