@@ -28,7 +28,9 @@
 namespace {
 
 // Lines are timed by the kernel's stamps of their writes (Stamped), which are of the wall
-// clock: over a pause, its slew (0.05% at most) moves them by well under this.
+// clock. It runs with the monotonic clock that a Linux pause is measured on; Wine's
+// counter runs on the raw one, which NTP's corrections of the rate (0.05% at most) move
+// apart from it by well under this over a pause of greet-quick.
 constexpr ms kSlew = 1ms;
 // How much later than its pause a line may come: the program's own wake-up, which the
 // kernel stamps too, not this reader's.
