@@ -730,7 +730,7 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 				slept = false;
 				writes++;
 			} else if (s.kind == Step::Sleep) {
-				slept = s.asked > 0ms;
+				slept = s.asked.count() > 0;
 			} else {
 				EXPECT_EQ(s.kind, Step::Clock) << s.call;
 			}
