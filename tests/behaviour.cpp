@@ -534,8 +534,9 @@ TEST_F(Traced, FullPipeHoldsTheProgramInItsWrite)
 				<< "after the write that took nothing: " << step->call;
 		}
 		EXPECT_FALSE(step->returned) << "returned while the pipe was full: " << step->call;
-		for (++step; step != steps.end(); ++step)
-			ADD_FAILURE() << "while the pipe was full: " << step->call;
+		if (++step != steps.end())
+			ADD_FAILURE() << "while the pipe was full, " << steps.end() - step
+				      << " calls, the first " << step->call;
 	}
 }
 
@@ -721,12 +722,11 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	const std::string last = next_report();
 	EXPECT_TRUE(std::regex_match(last, std::regex(expect))) << last;
 	if (GetParam().traced) {
-		size_t writes = 0;
+		size_t writes = 0, at_once = 0;
 		bool slept = true;
 		for (const Step &s : relay_steps(relay, exe)) {
 			if (s.kind == Step::Write) {
-				EXPECT_TRUE(slept) << "write " << writes + 1
-						   << " came at once, no Sleep since the last";
+				at_once += slept ? 0 : 1;
 				slept = false;
 				writes++;
 			} else if (s.kind == Step::Sleep) {
@@ -735,6 +735,8 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 				EXPECT_EQ(s.kind, Step::Clock) << s.call;
 			}
 		}
+		EXPECT_EQ(at_once, 0u)
+			<< "of " << writes << " writes, tried again with no Sleep since";
 		EXPECT_GE(writes, 2u) << "the first write, which took nothing, was not tried again";
 	}
 }
