@@ -27,8 +27,14 @@
 
 namespace {
 
-// Lines are timed by when the reader gets them, a few milliseconds after the write.
-constexpr ms kJitter = 30ms;
+// Lines are timed by the kernel's stamps of their writes (Stamped), which are of the wall
+// clock. It runs with the monotonic clock that a Linux pause is measured on; Wine's
+// counter runs on the raw one, which NTP's corrections of the rate (0.05% at most) move
+// apart from it by well under this over a pause of greet-quick.
+constexpr ms kSlew = 1ms;
+// How much later than its pause a line may come: the program's own wake-up, which the
+// kernel stamps too, not this reader's.
+constexpr ms kLate = 500ms;
 
 // Cases of one platform only: job control, terminals and launchers of POSIX's.
 using Linux = Greet;
@@ -38,17 +44,22 @@ Fd dev_null()
 	return open_file("/dev/null", O_RDWR);
 }
 
-// Starts a program with its output on the pipe, whose writing end is then closed here,
-// and its input and errors on /dev/null unless the launch says otherwise.
-Child start(const std::string &name, Pipe &out, Launch l = {})
+// Starts a program with its output on out, which is then closed here, and its input
+// and errors on /dev/null unless the launch says otherwise.
+Child start(const std::string &name, Fd &out, Launch l = {})
 {
 	Fd null = dev_null();
-	l.out = out.w.get();
+	l.out = out.get();
 	l.in = l.in < 0 ? null.get() : l.in;
 	l.err = l.err < 0 ? null.get() : l.err;
 	Child c(program(name), l);
-	out.w.reset();
+	out.reset();
 	return c;
+}
+
+Child start(const std::string &name, Pipe &out, Launch l = {})
+{
+	return start(name, out.w, std::move(l));
 }
 
 struct Terminal {
@@ -103,7 +114,7 @@ TEST_F(Greet, FirstLineComesAtOnceAndAlone)
 	// machine's load, and what could delay it, a wait before the write, is for the
 	// trace to show (Traced.*, where the program can be traced).
 	EXPECT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
-	EXPECT_TRUE(stays_silent(out.r, 500ms)) << "a second line long before the pause is over";
+	EXPECT_TRUE(stays_silent(out.r, 1s)) << "a second line long before the pause is over";
 	EXPECT_TRUE(c.running());
 	EXPECT_EQ(read_ready(err.r), "");
 }
@@ -123,26 +134,26 @@ TEST_F(Greet, FileHoldsThreeWholeLinesAfterTwoPauses)
 	EXPECT_EQ(contents(err), "");
 }
 
-// Six lines of greet-quick, each a pause after the one before it: not early, and not
-// much later than the reader's wake-up.
+// Six lines of greet-quick, each written a pause after the one before it, as the kernel
+// stamps the writes: not early, and not much late. The wait for each is only a bound.
 void expect_lines_a_pause_apart(const Fd &out)
 {
-	Timed prev = next_line(out, start_limit());
+	StampedLine prev = stamped_line(out, start_limit());
 	ASSERT_EQ(prev.bytes, kLine);
 	for (int i = 0; i < 5; i++) {
 		SCOPED_TRACE("line " + std::to_string(i + 2));
-		Timed line = next_line(out, kPause + 2s);
+		StampedLine line = stamped_line(out, kPause + kLate + 5s);
 		ASSERT_EQ(line.bytes, kLine);
-		EXPECT_GE(line.at - prev.at, kPause - kJitter);
-		EXPECT_LT(line.at - prev.at, kPause + 500ms);
+		EXPECT_GE(line.at - prev.at, kPause - kSlew) << "early";
+		EXPECT_LT(line.at - prev.at, kPause + kLate) << "late";
 		prev = line;
 	}
 }
 
 TEST_F(Greet, LinesStartAPauseApart)
 {
-	Pipe out;
-	Child c = start("greet-quick", out);
+	Stamped out;
+	Child c = start("greet-quick", out.w);
 	expect_lines_a_pause_apart(out.r);
 }
 
@@ -165,8 +176,8 @@ TEST_P(LinuxTimeNamespace, LinesStayAPauseApart)
 	// Outside root a time namespace needs a user namespace that maps this user to root.
 	if (geteuid() != 0)
 		l.prefix.insert(l.prefix.begin() + 1, {"--user", "--map-root-user"});
-	Pipe out;
-	Child c = start("greet-quick", out, l);
+	Stamped out;
+	Child c = start("greet-quick", out.w, l);
 
 	ASSERT_TRUE(c.wait_started("greet-quick", start_limit()));
 	// unshare has execed the program by now, so its namespace is the one it runs in.
@@ -181,27 +192,41 @@ INSTANTIATE_TEST_SUITE_P(Offsets, LinuxTimeNamespace,
 					 ClockOffset{"monotonic_past_2_pow_32_s", 1LL << 32}),
 			 [](const auto &i) { return std::string(i.param.name); });
 
-// Stopped and continued in the middle of a pause, the pause neither starts over
-// nor ends early: the time it was stopped counts as paused. A pause that ended at the
-// continue would end half a pause after the first line, one that started over a pause
-// and a half after it: the bounds lie halfway between each and the pause, wider than
-// kJitter, since the first line is timed when this reader wakes for it, which a loaded
-// machine of two cores was seen to delay by 35 ms.
+// Stopped and continued in the middle of a pause, the pause neither ends at the continue
+// nor starts over: the time it was stopped counts as paused. The lines are timed by the
+// kernel's stamps of their writes, the stop and the continue by this reader's clock (the
+// same wall clock) just after and just before each is sent. A pause that ended at the
+// continue would end less than a pause after the line; one that started over at the
+// continue, or left the time stopped out, would end at least that time after the pause,
+// which leaves the program half a pause to wake up in. Where this reader was held up
+// until the pause was nearly over, the continue cannot tell an early end: the next pause
+// is tried instead.
 TEST_F(Linux, StopAndContinueInAPauseKeepsItsEnd)
 {
-	Pipe out;
-	Child c = start("greet-quick", out);
+	Stamped out;
+	Child c = start("greet-quick", out.w);
 
-	Timed first = next_line(out.r, start_limit());
+	StampedLine first = stamped_line(out.r, start_limit());
 	ASSERT_EQ(first.bytes, kLine);
-	std::this_thread::sleep_for(kPause / 4);
-	c.signal(SIGSTOP);
-	std::this_thread::sleep_for(kPause / 4);
-	c.signal(SIGCONT);
-	Timed second = next_line(out.r, kPause + 2s);
-	EXPECT_EQ(second.bytes, kLine);
-	EXPECT_GE(second.at - first.at, kPause - kPause / 4) << "the pause ended early";
-	EXPECT_LT(second.at - first.at, kPause + kPause / 4) << "the pause started over";
+	for (int tries = 0; tries < 5; tries++) {
+		std::this_thread::sleep_for(kPause / 8);
+		c.signal(SIGSTOP);
+		const auto stopped = Wall::now();
+		std::this_thread::sleep_for(kPause / 2);
+		const auto continuing = Wall::now();
+		c.signal(SIGCONT);
+		const auto continued = Wall::now();
+		StampedLine second = stamped_line(out.r, kPause + kLate + 5s);
+		ASSERT_EQ(second.bytes, kLine);
+		if (continued - first.at < kPause - kSlew) {
+			EXPECT_GE(second.at - first.at, kPause - kSlew) << "the pause ended early";
+			EXPECT_LT(second.at - first.at, kPause + (continuing - stopped))
+				<< "the pause started over";
+			return;
+		}
+		first = second;
+	}
+	FAIL() << "in five pauses, no continue came before the pause was over";
 }
 
 // On a terminal in raw mode, which translates nothing, the bytes are exactly the line.
@@ -217,7 +242,7 @@ TEST_F(Linux, TerminalGetsTheLineAsItIs)
 	Child c(program("greet"), {.in = in.get(), .out = tty.get(), .err = err.get()});
 
 	EXPECT_EQ(read_bytes(master, kLine.size(), start_limit()), kLine);
-	EXPECT_TRUE(stays_silent(master, 300ms));
+	EXPECT_TRUE(stays_silent(master, 1s));
 }
 
 // Where a write fails, the line is dropped and the program goes on as before. Each
@@ -382,7 +407,7 @@ using Traced = Greet;
 TEST_F(Traced, ShippedProgramWritesTheLineThenSleeps1000Seconds)
 {
 	Pipe out;
-	const auto steps = trace("greet", out.w, 1, windows_run() ? 3s : 500ms, start_limit());
+	const auto steps = trace("greet", out.w, 1, windows_run() ? 3s : 1s, start_limit());
 	EXPECT_EQ(read_ready(out.r), kLine);
 	const Cycles c = cycles(steps, 1000s);
 	EXPECT_EQ(c.whole, 0u) << "more than one line";
@@ -468,18 +493,50 @@ TEST_P(FullPipe, HeldLineArrivesWholeWhenDrainedAndPauseFollows)
 		// Holding the line costs nothing: the program waits, it does not retry.
 		EXPECT_TRUE(stays_idle(c.pid(), windows_run() ? 1s : 3 * kPause));
 		ASSERT_TRUE(c.running());
+		// The held write cannot end before the draining starts, and a line cannot be read
+		// before it is written: so the next line, read a pause after the draining started,
+		// is at least that late whatever holds this reader up.
+		const auto drained = Clock::now();
 		ASSERT_EQ(read_bytes(out.r, filler, 5s).size(), filler);
 		// greet's next chance would be 1000 s away: the line must come from the held write.
 		Timed held = next_line(out.r, start_limit());
 		EXPECT_EQ(held.bytes, kLine);
 		if (std::string(name) == "greet") {
-			EXPECT_TRUE(stays_silent(out.r, 300ms));
+			EXPECT_TRUE(stays_silent(out.r, 1s));
 			continue;
 		}
-		Timed next = next_line(out.r, kPause + 2s);
+		Timed next = next_line(out.r, kPause + kLate + 5s);
 		EXPECT_EQ(next.bytes, kLine);
-		EXPECT_GE(next.at - held.at, kPause - kJitter)
-			<< "the pause did not wait for the write";
+		EXPECT_GE(next.at - drained, kPause) << "the pause did not wait for the write";
+	}
+}
+
+// While the pipe stays full, the trace shows the program held in its write, or on a
+// non-blocking pipe in its wait for room after the write that took nothing, and no call
+// after it over a second: it is not woken to try again. (FullPipe judges the same by the
+// scheduler's counts, where the program cannot be traced.)
+TEST_F(Traced, FullPipeHoldsTheProgramInItsWrite)
+{
+	for (bool nonblocking : {false, true}) {
+		if (nonblocking && windows_run())
+			continue; // a Windows pipe in no-wait mode is the driver's
+				  // (StartedByWindowsParent)
+		SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
+		Pipe out;
+		fill(out, nonblocking);
+		const auto steps = trace("greet-quick", out.w, 1, 1s, start_limit());
+		auto step = expect_nothing_waits_first(steps);
+		ASSERT_NE(step, steps.end());
+		if (nonblocking) {
+			EXPECT_TRUE(step->returned) << step->call;
+			ASSERT_NE(++step, steps.end()) << "no wait for room after the write";
+			EXPECT_TRUE(std::regex_search(step->call, std::regex("^p?poll\\(")))
+				<< "after the write that took nothing: " << step->call;
+		}
+		EXPECT_FALSE(step->returned) << "returned while the pipe was full: " << step->call;
+		if (++step != steps.end())
+			ADD_FAILURE() << "while the pipe was full, " << steps.end() - step
+				      << " calls, the first " << step->call;
 	}
 }
 
@@ -501,17 +558,18 @@ using Ignores = GreetWith<Given>;
 
 TEST_P(Ignores, OutputIsTheSameWhateverItIsGiven)
 {
-	Pipe in, out;
+	Pipe in;
+	Stamped out;
 	ASSERT_EQ(write(in.w.get(), GetParam().input.data(), GetParam().input.size()),
 		  ssize_t(GetParam().input.size()));
 	in.w.reset();
-	Child c = start("greet-quick", out,
+	Child c = start("greet-quick", out.w,
 			{.args = GetParam().args, .env = GetParam().env, .in = in.r.get()});
 
-	Timed first = next_line(out.r, start_limit());
-	Timed second = next_line(out.r, kPause + 2s);
+	StampedLine first = stamped_line(out.r, start_limit());
+	StampedLine second = stamped_line(out.r, kPause + kLate + 5s);
 	EXPECT_EQ(first.bytes + second.bytes, kLine + kLine);
-	EXPECT_GE(second.at - first.at, kPause - kJitter);
+	EXPECT_GE(second.at - first.at, kPause - kSlew);
 	int unread = -1;
 	ioctl(in.r.get(), FIONREAD, &unread);
 	EXPECT_EQ(unread, int(GetParam().input.size()));
@@ -597,6 +655,10 @@ struct Parent {
 	// Whether the driver reports "started" (where the program is to wait), and whether
 	// the program's thread then stays without running, measured for a second.
 	bool started = false, idle = false;
+	// Whether the program's waits are judged by its trace instead, where they run its
+	// thread: each WriteFile that a full no-wait pipe lets take nothing is followed by a
+	// Sleep before the next, with no other call, however long the machine takes.
+	bool traced = false;
 };
 
 using StartedByWindowsParent = GreetWith<Parent>;
@@ -609,6 +671,11 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	Terminal t = terminal();
 	Pipe report;
 	Program driver = program("greet-driver");
+	// -all first: with any other setting, Wine's loader says on standard error, the
+	// report's, what it takes to be missing (wine32, under the ARM64 row's Wine)
+	if (GetParam().traced)
+		std::replace(driver.env.begin(), driver.env.end(), std::string("WINEDEBUG=-all"),
+			     std::string("WINEDEBUG=-all,+pid,+loaddll,+relay"));
 	driver.argv.push_back(driven);
 	driver.argv.push_back("Z:" + windows_dir() + "/" + exe);
 	// The program inherits the driver's environment: the mark tells its process from
@@ -619,15 +686,25 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	report.w.reset();
 	t.tty.reset();
 
-	std::string got;
+	std::string got, relay;
+	// The driver's reports, less the lines of Wine's trace, "0104:0108:Call ...", which
+	// are kept apart.
+	const std::regex traced_line("^[0-9a-f]+:[0-9a-f]+:");
 	auto next_report = [&] {
+		std::string line;
 		wait_until(start_limit(), [&] {
 			got += read_ready(report.r);
 			(void)read_ready(t.master); // Wine's console drawing, of no interest here
-			return got.find('\n') != std::string::npos;
+			for (size_t end; (end = got.find('\n')) != std::string::npos;) {
+				line = got.substr(0, end);
+				got.erase(0, end + 1);
+				if (!std::regex_search(line, traced_line))
+					return true;
+				relay += line + "\n";
+			}
+			line.clear();
+			return false;
 		});
-		std::string line = got.substr(0, got.find('\n'));
-		got.erase(0, line.size() + 1);
 		return line;
 	};
 	if (GetParam().started) {
@@ -644,6 +721,24 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 					   : GetParam().expect;
 	const std::string last = next_report();
 	EXPECT_TRUE(std::regex_match(last, std::regex(expect))) << last;
+	if (GetParam().traced) {
+		size_t writes = 0, at_once = 0;
+		bool slept = true;
+		for (const Step &s : relay_steps(relay, exe)) {
+			if (s.kind == Step::Write) {
+				at_once += slept ? 0 : 1;
+				slept = false;
+				writes++;
+			} else if (s.kind == Step::Sleep) {
+				slept = s.asked.count() > 0;
+			} else {
+				EXPECT_EQ(s.kind, Step::Clock) << s.call;
+			}
+		}
+		EXPECT_EQ(at_once, 0u)
+			<< "of " << writes << " writes, tried again with no Sleep since";
+		EXPECT_GE(writes, 2u) << "the first write, which took nothing, was not tried again";
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -654,8 +749,8 @@ INSTANTIATE_TEST_SUITE_P(
 			// The whole line, from the held write: greet's next is 1000 s away. A
 			// no-wait pipe takes nothing from a write and reports success: the
 			// program waits for room in short sleeps, which run its thread, so its
-			// idleness is not measured here.
-			Parent{"nowait", "greet", "held 12", true},
+			// trace is judged instead of its idleness.
+			Parent{"nowait", "greet", "held 12", true, false, true},
 			Parent{"no_handles", "greet", "running", true, true},
 			// handles whose every write fails: the program goes on, quiet and idle,
 			// its next write 1000 s away (greet-quick's writes that fail again and
@@ -671,7 +766,7 @@ TEST_F(Linux, SignalIgnoredByTheLauncherStaysIgnored)
 	Child c = start("greet", out, {.ignored = {SIGHUP}});
 	ASSERT_EQ(read_bytes(out.r, kLine.size(), start_limit()), kLine);
 	c.signal(SIGHUP);
-	EXPECT_EQ(c.wait_exit(300ms), -1) << "SIGHUP ended it although its launcher ignores it";
+	EXPECT_EQ(c.wait_exit(1s), -1) << "SIGHUP ended it although its launcher ignores it";
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -130,6 +132,55 @@ size_t fill(const Pipe &p, bool leave_nonblocking)
 	return total;
 }
 
+Stamped::Stamped()
+{
+	int fds[2];
+	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0)
+		throw std::runtime_error("socketpair");
+	r = Fd(fds[0]);
+	w = Fd(fds[1]);
+	const int on = 1;
+	if (setsockopt(r.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
+		throw std::runtime_error("SO_TIMESTAMPNS");
+}
+
+StampedLine stamped_line(const Fd &r, ms limit)
+{
+	const auto end = Clock::now() + limit;
+	StampedLine line;
+	while (line.bytes.size() < kLine.size()) {
+		auto left = std::chrono::duration_cast<ms>(end - Clock::now());
+		struct pollfd p = {r.get(), POLLIN, 0};
+		if (left.count() <= 0 || poll(&p, 1, int(left.count()) + 1) <= 0)
+			break;
+		char buf[4096];
+		alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(struct timespec))];
+		struct iovec io = {buf, sizeof buf};
+		struct msghdr m = {};
+		m.msg_iov = &io;
+		m.msg_iovlen = 1;
+		m.msg_control = control;
+		m.msg_controllen = sizeof control;
+		const ssize_t n = recvmsg(r.get(), &m, 0);
+		if (n <= 0)
+			break;
+		line.bytes.append(buf, size_t(n));
+		line.at = {};
+		for (auto *c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+			if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+				continue;
+			struct timespec t;
+			memcpy(&t, CMSG_DATA(c), sizeof t);
+			line.at = Wall::time_point(std::chrono::duration_cast<Wall::duration>(
+				std::chrono::seconds(t.tv_sec) +
+				std::chrono::nanoseconds(t.tv_nsec)));
+		}
+		if (line.at == Wall::time_point{})
+			throw std::runtime_error("a record without the kernel's stamp");
+	}
+	return line;
+}
+
 // A setting of this run's target, from its environment; empty where it says nothing.
 static std::string setting(const char *name)
 {
@@ -219,6 +270,54 @@ Program program(const std::string &name, bool windows)
 	return p;
 }
 
+// Every process this test process starts carries a mark in its environment, which
+// whatever it starts inherits: Wine's programs too, which Wine starts through a fork of
+// their own and leaves to init, where killing this process's tree or a child's process
+// group does not reach them. A watcher, left to init itself so that neither does that
+// reach it, waits for this process to go, however it goes (a case killed by ctest's time
+// limit, too), then kills every process with the mark. GREET_RUN, where the environment
+// sets it, begins the mark, so that a check can find what a run of its own left.
+static void kill_marked(const std::string &entry, ms limit);
+
+static std::string run_mark()
+{
+	static const std::string mark = [] {
+		const char *run = getenv("GREET_RUN");
+		std::string m = std::string("GREET_RUN=") + (run ? run : "") + "/" +
+				std::to_string(getpid()) + "." +
+				std::to_string(Clock::now().time_since_epoch().count());
+		int gone[2];
+		if (pipe2(gone, O_CLOEXEC) != 0)
+			throw std::runtime_error("pipe2");
+		const pid_t first = fork();
+		if (first < 0)
+			throw std::runtime_error("fork");
+		if (first == 0) {
+			setsid();
+			if (fork() != 0)
+				_exit(0);
+			// The watcher: nothing of ctest's held open, so that its wait for the
+			// test's output ends with the test.
+			const int null = open("/dev/null", O_RDWR);
+			for (int fd = 0; fd < 3; fd++)
+				dup2(null, fd);
+			close(gone[1]);
+			dup2(gone[0], 3);
+			close_range(4, ~0U, 0);
+			char c;
+			while (read(3, &c, 1) < 0 && errno == EINTR) {
+			}
+			kill_marked(m, 10s);
+			_exit(0);
+		}
+		close(gone[0]);
+		(void)gone[1]; // held open, close-on-exec, until this process goes
+		waitpid(first, nullptr, 0);
+		return m;
+	}();
+	return mark;
+}
+
 Child::Child(const Program &p, const Launch &l)
 {
 	std::vector<std::string> args = l.prefix;
@@ -226,6 +325,7 @@ Child::Child(const Program &p, const Launch &l)
 	args.insert(args.end(), l.args.begin(), l.args.end());
 	std::vector<std::string> env = p.env;
 	env.insert(env.end(), l.env.begin(), l.env.end());
+	env.push_back(run_mark());
 	std::vector<char *> argv, envp;
 	for (auto &a : args)
 		argv.push_back(a.data());
@@ -342,6 +442,45 @@ static std::vector<std::string> stat_fields(pid_t pid)
 	return fields;
 }
 
+static bool has_entry(pid_t pid, const std::string &entry)
+{
+	const std::string env = proc_file(pid, "environ");
+	return env.rfind(entry + '\0', 0) == 0 ||
+	       env.find('\0' + entry + '\0') != std::string::npos;
+}
+
+// The processes whose environment holds the entry.
+static std::vector<pid_t> marked(const std::string &entry)
+{
+	std::vector<pid_t> found;
+	DIR *proc = opendir("/proc");
+	// readdir_r is deprecated, and the tests run one thread
+	// cppcheck-suppress readdirCalled
+	for (struct dirent *e; proc && (e = readdir(proc));) {
+		if (!isdigit(static_cast<unsigned char>(e->d_name[0])))
+			continue;
+		const pid_t pid = pid_t(std::stol(e->d_name));
+		if (has_entry(pid, entry))
+			found.push_back(pid);
+	}
+	if (proc)
+		closedir(proc);
+	return found;
+}
+
+static void kill_marked(const std::string &entry, ms limit)
+{
+	wait_until(
+		limit,
+		[&] {
+			const auto left = marked(entry);
+			for (pid_t pid : left)
+				kill(pid, SIGKILL);
+			return left.empty();
+		},
+		50ms);
+}
+
 // The first process that matches, waited for up to the limit; -1 if none came.
 template <class Match> static pid_t find_process(ms limit, Match match)
 {
@@ -372,11 +511,7 @@ pid_t child_of(pid_t parent, ms limit)
 pid_t process_with(const std::string &entry, const std::string &comm, ms limit)
 {
 	return find_process(limit, [&](pid_t pid) {
-		if (proc_file(pid, "comm") != comm + "\n")
-			return false;
-		const std::string env = proc_file(pid, "environ");
-		return env.rfind(entry + '\0', 0) == 0 ||
-		       env.find('\0' + entry + '\0') != std::string::npos;
+		return proc_file(pid, "comm") == comm + "\n" && has_entry(pid, entry);
 	});
 }
 

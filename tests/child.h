@@ -66,6 +66,23 @@ bool stays_silent(const Fd &fd, ms limit);
 // Fills a pipe to the last byte and returns how many bytes that took.
 size_t fill(const Pipe &p, bool leave_nonblocking);
 
+// An output that times each line by its write: a connected pair of sequenced-packet
+// sockets, which the kernel stamps, as it queues each write on the reading end, with the
+// wall clock (SO_TIMESTAMPNS). The reader's own wake-up, late on a loaded machine, does
+// not move the stamp. A write of the program is a record, a Windows program's WriteFile
+// under Wine too.
+struct Stamped {
+	Fd r, w;
+	Stamped();
+};
+using Wall = std::chrono::system_clock;
+struct StampedLine {
+	std::string bytes;
+	Wall::time_point at; // the stamp of the write that ended the line
+};
+// Reads records until a line's bytes have come, end of file, or the time is up.
+StampedLine stamped_line(const Fd &r, ms limit);
+
 // How a program is started: the executable itself, or the Windows one under Wine.
 struct Program {
 	std::vector<std::string> argv;

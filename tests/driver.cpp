@@ -345,7 +345,9 @@ int split(char *line, char **words, int most)
 	// no-wait pipe holds its line.
 	if (same(what, "nowait")) {
 		const DWORD filler = fill(out.w);
-		start(argv[2], out.w, 0);
+		// its errors, of which it writes none, on the driver's: Wine's trace of it
+		// goes there, where the test reads it, and not into the pipe
+		start(argv[2], out.w, 0, GetStdHandle(STD_ERROR_HANDLE));
 		say(Text() << "started\n");
 		Sleep(5000);
 		if (read_for(out.r, filler, 5000) != filler)

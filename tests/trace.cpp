@@ -59,7 +59,8 @@ std::string quoted(const std::string &bytes)
 // The program's own calls start at its exec: a wrapper's before it are not its.
 std::vector<Step> from_strace(const std::vector<std::string> &lines)
 {
-	const std::regex write(R"re(^write\(1, "(.*)", ([0-9]+)[) ])re"),
+	// a call still running shows as far as its arguments, "write(1, "Hello......\n", 12"
+	const std::regex write(R"re(^write\(1, "(.*)", ([0-9]+)([) ]|$))re"),
 		result(R"( = (-?[0-9]+)( E[A-Z]+)?)");
 	const std::regex sleep(
 		R"(^clock_nanosleep\(CLOCK_MONOTONIC, 0, \{tv_sec=([0-9]+), tv_nsec=([0-9]+)\}, )");
@@ -223,6 +224,11 @@ std::vector<Step> from_relay(const std::vector<std::string> &lines, const std::s
 // its own here, whose writes would be the first to take the fault.
 const char *const kQemuCalls = "execve,write,clock_nanosleep,nanosleep,ppoll,pselect6,"
 			       "rt_sigsuspend,epoll_pwait,readv,preadv,preadv2";
+
+std::vector<Step> relay_steps(const std::string &log, const std::string &exe)
+{
+	return from_relay(lines_of(log), exe, image_range(windows_dir() + "/" + exe));
+}
 
 static size_t writes_in(const std::vector<Step> &steps)
 {

@@ -31,3 +31,8 @@ struct Step {
 // qemu, and sees less of the program: see kQemuCalls in trace.cpp).
 std::vector<Step> trace(const std::string &name, const Fd &out, size_t writes, ms then, ms limit,
 			const std::vector<std::string> &wrap = {}, const std::string &inject = "");
+
+// The steps of the Windows program exe (greet.exe, say) in a log of Wine's relay channel
+// (WINEDEBUG=+pid,+loaddll,+relay, as trace() sets it), which other programs' lines may
+// share: a parent that started it with the same setting.
+std::vector<Step> relay_steps(const std::string &log, const std::string &exe);

@@ -27,6 +27,10 @@ start)
 	timeout 60 "$wineserver" --wait
 	"$wineserver" -p </dev/null >/dev/null 2>"$log" || { echo "no server for $WINEPREFIX:"; cat "$log"; exit 1; }
 	timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" || { cat "$log"; exit 1; }
+	# The server is the run's, which stops it at its end; where the run ends without
+	# (ctest killed, say), it is stopped once the run's ctest, this script's parent, is gone.
+	setsid sh -c 'tail --pid="$1" -f /dev/null; timeout 60 "$2" --kill' sh "$PPID" "$wineserver" \
+		</dev/null >/dev/null 2>&1 &
 	;;
 stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
 esac
