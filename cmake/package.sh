@@ -9,6 +9,11 @@
 #   package.sh sbom PACKAGE FILE  the CycloneDX SBOM of PACKAGE (sbom.cmake), as FILE
 #   package.sh image FILE LAYOUT  the container images (image.cmake) as an OCI layout,
 #                           LAYOUT, and as its archive, FILE
+#   package.sh source FILE  the source archive, as package_source packs it (cpack.cmake)
+#   package.sh pkgbuild FOLDER ARCHIVE  the PKGBUILD (the build's PKGBUILD.in) that builds
+#                           from ARCHIVE, pinned by its SHA-256, and its .SRCINFO, in FOLDER
+#   package.sh pacman FILE  a pacman package of the program component and the licenses,
+#                           packed by makepkg
 #   package.sh sums FILE... SHA256SUMS of the packages, in the folder of the first, where
 #                           any other package is removed: it is left from other settings
 # SOURCE and BUILD name the source and the build, CONFIG (may be empty) the configuration
@@ -16,7 +21,9 @@
 # SUMMARY, HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE, PROGRAM (the build's greet
 # with the package note of a .deb, note.cmake) and STRIP (its target's strip), an .rpm's
 # as VERSION, ARCH, SUMMARY, HOMEPAGE, LIBC_NOTICE, PROGRAM (an .rpm's) and STRIP, an
-# SBOM's as VERSION, the images' in the file SETTINGS (the build's image-settings.cmake).
+# SBOM's as VERSION, the images' in the file SETTINGS (the build's image-settings.cmake),
+# a pacman package's as VERSION, ARCH (Arch's name), SUMMARY, HOMEPAGE, LIBC_NOTICE,
+# PROGRAM and STRIP; makepkg is GREET_MAKEPKG.
 # The build strips nothing: each program is stripped as it is packed, the .tar.gz's and
 # the .zip's by `cmake --install --strip`, with the strip the build was configured with.
 # File times are those of the sources
@@ -26,9 +33,9 @@
 set -eu
 mode=${1:-}
 case $mode in
-cpack | deb | rpm | sbom | image | sums) shift ;;
+cpack | deb | rpm | sbom | image | source | pkgbuild | pacman | sums) shift ;;
 *)
-	echo "usage: package.sh cpack|deb|rpm|sbom|image|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
+	echo "usage: package.sh cpack|deb|rpm|sbom|image|source|pkgbuild|pacman|sums FILE...; the build runs it: cmake --build BUILD --target packages" >&2
 	exit 2
 	;;
 esac
@@ -39,7 +46,7 @@ if [ "$mode" = sums ]; then
 	cd "$dir"
 	# a manager's manifests are a folder of their own: what is in it is listed as
 	# FOLDER/FILE, and a folder left with nothing listed goes too
-	for p in greet[-_]* greet[-_]*/*; do
+	for p in greet[-_]* greet[-_]*/* greet[-_]*/.[!.]*; do
 		[ -f "$p" ] || continue
 		case " $* " in *"/$p "*) ;; *) rm "$p" ;; esac
 	done
@@ -82,6 +89,12 @@ if [ "$mode" = sbom ]; then
 		-DWORK="$work" -P "$SOURCE/cmake/sbom.cmake"
 	exit
 fi
+if [ "$mode" = source ]; then
+	# rewritten only when it changes, as it is packed at every build
+	(cd "$BUILD" && "$GREET_CPACK" --config CPackSourceConfig.cmake -B "$work" >/dev/null)
+	cmp -s "$work/${file##*/}" "$file" || mv "$work/${file##*/}" "$file"
+	exit
+fi
 if [ "$mode" = image ]; then
 	"$GREET_CMAKE" -DSETTINGS="$SETTINGS" -DARCHIVE="$1" -DLAYOUT="$2" -DWORK="$work" -P "$SOURCE/cmake/image.cmake"
 	exit
@@ -93,6 +106,60 @@ news() {
 	"$GREET_CMAKE" -DNEWS="$SOURCE/NEWS" -DVERSION="$VERSION" -DFORMAT="$2" -DCONTACT="$contact" \
 		-DOUT="$1" -P "$SOURCE/cmake/news.cmake"
 }
+# makepkg DIR ARG...: makepkg run in DIR of the work folder, with the makepkg.conf of the
+# work folder, as a user who is not root, since makepkg refuses root: as nobody when
+# this runs as root. The work folder is /tmp in a mount namespace of its own, so that
+# the folders a package's .BUILDINFO records, makepkg's and its build's, are the same in
+# every build; what makepkg prints is in the work folder's makepkg.out.
+makepkg_in() {
+	dir=$1
+	shift
+	cat >"$work/makepkg.conf" <<END
+CARCH='${ARCH:-any}'
+BUILDENV=(!distcc !color !ccache !check !sign)
+OPTIONS=(!strip docs !libtool !staticlibs emptydirs zipman purge !debug !lto)
+INTEGRITY_CHECK=(sha256)
+PKGEXT='.pkg.tar.zst'
+SRCEXT='.src.tar.gz'
+COMPRESSZST=(zstd -c -z -q -)
+PACKAGER='$contact'
+BUILDDIR=/tmp/build
+PKGDEST=/tmp/out
+SRCDEST=/tmp/$dir
+END
+	mkdir -p "$work/out" "$work/build"
+	set -- env -i PATH="$PATH" HOME=/tmp LC_ALL=C TZ=UTC0 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+		"$GREET_MAKEPKG" --config /tmp/makepkg.conf "$@"
+	# the bind first, by root or with the namespace's capabilities, which makepkg keeps
+	# there (in no other namespace)
+	bind='mount --bind "$1" /tmp && cd "/tmp/$2" && shift 2 && exec "$@"'
+	if [ "$(id -u)" -eq 0 ]; then
+		chown -R nobody: "$work"
+		set -- unshare --mount --propagation private sh -c "$bind" sh "$work" "$dir" \
+			setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+	else
+		set -- unshare --map-current-user --keep-caps --mount --propagation private \
+			sh -c "$bind" sh "$work" "$dir" "$@"
+	fi
+	status=0
+	"$@" >"$work/makepkg.out" 2>"$work/makepkg.log" </dev/null || status=$?
+	[ "$(id -u)" -ne 0 ] || chown -R 0:0 "$work"
+	[ "$status" -eq 0 ] || { cat "$work/makepkg.out" "$work/makepkg.log" >&2; return "$status"; }
+}
+if [ "$mode" = pkgbuild ]; then
+	# The archive's SHA-256 in the build's PKGBUILD.in, whose other facts configure gave;
+	# the .SRCINFO as makepkg prints it of that PKGBUILD.
+	mkdir -p "$work/pkgbuild" "$file"
+	sum=$(sha256sum <"$2" | cut -d' ' -f1)
+	sed "s/@SHA256@/$sum/" "$BUILD/PKGBUILD.in" >"$work/pkgbuild/PKGBUILD"
+	makepkg_in pkgbuild --printsrcinfo
+	cp "$work/makepkg.out" "$work/pkgbuild/.SRCINFO"
+	for f in PKGBUILD .SRCINFO; do
+		chmod 0644 "$work/pkgbuild/$f"
+		mv "$work/pkgbuild/$f" "$file/$f"
+	done
+	exit
+fi
 description() {
 	cat <<END
 greet writes a greeting line, Hello and six full stops, to standard
@@ -136,6 +203,39 @@ if [ "$mode" = rpm ]; then
 		"$SOURCE/cmake/greet.rpm.in" >"$work/rpmbuild.log" 2>&1 ||
 		{ cat "$work/rpmbuild.log" >&2; exit 1; }
 	mv "$work/rpm/RPMS/$ARCH/${file##*/}" "$file"
+	exit
+fi
+
+if [ "$mode" = pacman ]; then
+	# The licenses where Arch keeps them, the rest where the install put it, packed by
+	# makepkg from a PKGBUILD that copies what is laid out here and builds nothing: makepkg
+	# writes the package's metadata, and owns, dates and compresses its files.
+	licenses=$root/usr/share/licenses/greet
+	mkdir -p "$licenses" "$work/pacman"
+	cp "$SOURCE/LICENSE" "$licenses/LICENSE"
+	cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
+	fix
+	mv "$root" "$work/pacman/root"
+	{
+		cat <<END
+pkgname=greet
+pkgver=$VERSION
+pkgrel=1
+pkgdesc='$SUMMARY'
+arch=('$ARCH')
+END
+		[ -z "$HOMEPAGE" ] || echo "url='$HOMEPAGE'"
+		cat <<'END'
+license=('MIT')
+depends=()
+
+package() {
+	cp -R --preserve=mode "$startdir/root/." "$pkgdir/"
+}
+END
+	} >"$work/pacman/PKGBUILD"
+	makepkg_in pacman
+	mv "$work/out/${file##*/}" "$file"
 	exit
 fi
 

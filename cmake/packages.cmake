@@ -287,6 +287,75 @@ foreach(name ${GREET_BUILT})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
 endforeach()
+# The source archive, as package_source packs it, beside the packages: the PKGBUILD
+# builds from it. Packed at every build, since which files git tracks is known then
+# alone, and rewritten only when it changes (package.sh source).
+set(source_archive ${out}/greet-${PROJECT_VERSION}-Source.tar.gz)
+add_custom_target(source-archive BYPRODUCTS ${source_archive} VERBATIM
+  COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
+    BUILD=${PROJECT_BINARY_DIR} sh ${PROJECT_SOURCE_DIR}/cmake/package.sh source ${source_archive})
+add_dependencies(source-archive epoch)
+list(APPEND made ${source_archive})
+list(APPEND GREET_PACKAGE_CHECKS ${source_archive})
+# Where makepkg is installed, the PKGBUILD that builds the source archive, pinned by its
+# SHA-256, and its .SRCINFO, in a folder of their own as the AUR takes them; and a
+# pacman package of each Linux target that Arch names (its row's PACMAN), of what its
+# build installed, packed by makepkg (package.sh pacman).
+find_program(GREET_MAKEPKG makepkg)
+set(GREET_PACMAN_CHECKS "")
+if(NOT GREET_MAKEPKG)
+  message(STATUS "makepkg is not installed: no PKGBUILD and no pacman package are made")
+else()
+  set(PACMAN_ARCHS "")
+  foreach(name ${GREET_PACMAN_ARCHS})
+    string(APPEND PACMAN_ARCHS " '${name}'")
+  endforeach()
+  string(STRIP "${PACMAN_ARCHS}" PACMAN_ARCHS)
+  set(PACMAN_URL "")
+  if(PROJECT_HOMEPAGE_URL)
+    set(PACMAN_URL "url='${PROJECT_HOMEPAGE_URL}'\n")
+  endif()
+  set(SHA256 "@SHA256@") # filled in at build time, of the archive
+  configure_file(cmake/PKGBUILD.in PKGBUILD.in @ONLY)
+  set(pkgbuild ${out}/greet-${PROJECT_VERSION}-pkgbuild)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/package.sh)
+  add_custom_command(OUTPUT ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO VERBATIM
+    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
+      BUILD=${PROJECT_BINARY_DIR} GREET_MAKEPKG=${GREET_MAKEPKG}
+      sh ${script} pkgbuild ${pkgbuild} ${source_archive}
+    DEPENDS ${source_archive} source-archive ${PROJECT_BINARY_DIR}/PKGBUILD.in ${script} ${epoch})
+  list(APPEND made ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO)
+  list(APPEND GREET_PACKAGE_CHECKS ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO)
+  set(GREET_PACMAN_CHECKS ${source_archive} ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO)
+  foreach(name ${GREET_BUILT})
+    set(arch ${GREET_${name}_PACMAN})
+    if(NOT GREET_${name}_SYSTEM STREQUAL Linux OR NOT arch)
+      continue()
+    endif()
+    set(dir ${GREET_${name}_DIR})
+    set(program ${name})
+    if(name STREQUAL linux)
+      set(program greet man)
+    endif()
+    set(archive ${out}/greet-${PROJECT_VERSION}-${GREET_${name}_ARCHIVE})
+    set(notice ${GREET_${name}_MUSL_NOTICE})
+    set(env ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir}
+      CONFIG=$<CONFIG>)
+    set(package ${out}/greet-${PROJECT_VERSION}-1-${arch}.pkg.tar.zst)
+    add_custom_command(OUTPUT ${package} VERBATIM
+      COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${arch} "SUMMARY=${PROJECT_DESCRIPTION}"
+        "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/greet
+        STRIP=${GREET_${name}_STRIP} GREET_MAKEPKG=${GREET_MAKEPKG} sh ${script} pacman ${package}
+      DEPENDS ${program} ${dir}/cmake_install.cmake ${dir}/greet ${dir}/greet.1.gz
+        ${PROJECT_SOURCE_DIR}/LICENSE ${notice} ${script} ${epoch}
+        ${archive}.tar.gz) # after CPack, which builds in the same folder
+    list(APPEND made ${package})
+    greet_sbom(${package})
+    list(APPEND GREET_PACKAGE_CHECKS ${package})
+    list(APPEND GREET_PACMAN_CHECKS ${package}=${name})
+  endforeach()
+endif()
+
 # Windows' package managers' manifests of the .zips (manifests.cmake): winget's three
 # files, named by its package identifier and locale, and scoop's greet.json, each
 # manager's in a folder of its own, as it takes them. What they say but the .zips' bytes
