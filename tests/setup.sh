@@ -12,6 +12,7 @@ set -eu
 cd "$(dirname "$0")/.."
 packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
 	python3-yaml dh-package-notes minisign osslsigncode openssl skopeo jq podman crun catatonit groff-base mandoc
+	makepkg pacman-package-manager zstd fakeroot libarchive-tools
 	clang-format clang-tidy cppcheck
 	$(cmake -P cmake/targets.cmake packages)"
 command -v npm >/dev/null || packages="$packages npm"
