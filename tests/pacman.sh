@@ -57,7 +57,7 @@ url=$(values "$srcinfo" source)
 sum=$(sha256sum <"$archive" | cut -d' ' -f1)
 [ "$(values "$srcinfo" sha256sums)" = "$sum" ] ||
 	fail "the PKGBUILD pins $(values "$srcinfo" sha256sums), not the source archive's SHA-256, $sum"
-archs=$(values "$srcinfo" arch | tr '\n' ' ')
+archs=$(values "$srcinfo" arch | tr '\n' ' ' | sed 's/ $//')
 for a in $archs; do
 	case $a in x86_64 | i686 | aarch64 | armv7h | riscv64) ;; *) fail "the PKGBUILD's arch names $a, which is no architecture of Arch's" ;; esac
 done
@@ -121,9 +121,10 @@ set -- "$@" "$made="
 for arg; do
 	package=${arg%%=*} runner=${arg#*=}
 	name=${package##*/}
+	[ "$package" != "$made" ] || name="makepkg's $name"
 	info=$(bsdtar -xOf "$package" .PKGINFO)
 	arch=$(echo "$info" | sed -n 's/^arch = //p')
-	[ "$name" = "greet-$version-1-$arch.pkg.tar.zst" ] || fail "$name is of architecture $arch, or not of version $version"
+	[ "${package##*/}" = "greet-$version-1-$arch.pkg.tar.zst" ] || fail "$name is of architecture $arch, or not of version $version"
 	case " $archs " in *" $arch "*) ;; *) fail "$name is of $arch, which the PKGBUILD's arch does not name: $archs" ;; esac
 	root=$work/root-$arch
 	mkdir -p "$root/var/lib/pacman"
