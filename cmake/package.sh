@@ -108,7 +108,8 @@ news() {
 }
 # makepkg DIR ARG...: makepkg run in DIR of the work folder, with the makepkg.conf of the
 # work folder, as a user who is not root, since makepkg refuses root: as nobody when
-# this runs as root. The work folder is /tmp in a mount namespace of its own, so that
+# this runs as root. The work folder is /run/greet in a mount namespace of its own (not
+# /tmp, which may hold folders of PATH, as /run does not), so that
 # the folders a package's .BUILDINFO records, makepkg's and its build's, are the same in
 # every build; what makepkg prints is in the work folder's makepkg.out.
 makepkg_in() {
@@ -123,16 +124,18 @@ PKGEXT='.pkg.tar.zst'
 SRCEXT='.src.tar.gz'
 COMPRESSZST=(zstd -c -z -q -)
 PACKAGER='$contact'
-BUILDDIR=/tmp/build
-PKGDEST=/tmp/out
-SRCDEST=/tmp/$dir
+BUILDDIR=/run/greet/build
+PKGDEST=/run/greet/out
+SRCDEST=/run/greet/$dir
 END
 	mkdir -p "$work/out" "$work/build"
-	set -- env -i PATH="$PATH" HOME=/tmp LC_ALL=C TZ=UTC0 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
-		"$GREET_MAKEPKG" --config /tmp/makepkg.conf "$@"
-	# the bind first, by root or with the namespace's capabilities, which makepkg keeps
-	# there (in no other namespace)
-	bind='mount --bind "$1" /tmp && cd "/tmp/$2" && shift 2 && exec "$@"'
+	set -- env -i PATH="$PATH" HOME=/run/greet LC_ALL=C TZ=UTC0 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+		"$GREET_MAKEPKG" --config /run/greet/makepkg.conf "$@"
+	# In the namespace, first, by root or with the namespace's capabilities (which
+	# makepkg keeps there, and in no other namespace): a /run of its own, and the work
+	# folder bound there from inside it, which holds where a /run above it is hidden.
+	bind='cd "$1" && mount -t tmpfs -o mode=0755 greet /run && mkdir /run/greet &&
+		mount --bind . /run/greet && cd "/run/greet/$2" && shift 2 && exec "$@"'
 	if [ "$(id -u)" -eq 0 ]; then
 		chown -R nobody: "$work"
 		set -- unshare --mount --propagation private sh -c "$bind" sh "$work" "$dir" \
