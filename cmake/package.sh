@@ -129,7 +129,11 @@ PKGDEST=/run/greet/out
 SRCDEST=/run/greet/$dir
 END
 	mkdir -p "$work/out" "$work/build"
-	set -- env -i PATH="$PATH" HOME=/run/greet LC_ALL=C TZ=UTC0 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+	# nobody runs it on Debian's PATH for users, with makepkg's folder: the builder's
+	# PATH may hold folders that only the builder can read
+	path=$PATH
+	[ "$(id -u)" -ne 0 ] || path=$(dirname "$GREET_MAKEPKG"):/usr/local/bin:/usr/bin:/bin
+	set -- env -i PATH="$path" HOME=/run/greet LC_ALL=C TZ=UTC0 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
 		"$GREET_MAKEPKG" --config /run/greet/makepkg.conf "$@"
 	# In the namespace, first, by root or with the namespace's capabilities (which
 	# makepkg keeps there, and in no other namespace): a /run of its own, and the work
