@@ -23,6 +23,9 @@
 #               processor of its .zip its own way
 #   DEB         Debian's name of the architecture, for the .deb
 #   RPM         RPM's name of the architecture, for the .rpm, where it is not PROCESSOR
+#   PACMAN      Arch Linux's name of the architecture, for its pacman package and the
+#               PKGBUILD's arch=(); none where Arch has no port for it. `linux` pairs it
+#               with this machine's Debian architecture (DEB=NAME), as it does OCI
 #   OCI         the platform of its image in the container image, as OCI names it: Go's
 #               name of the processor, with a variant where one processor has several
 #               (armhf is ARMv7's)
@@ -56,10 +59,11 @@
 #   RUNS        the row whose programs this one runs, with another runner: it builds and
 #               packs nothing, and takes each field it leaves out from that row (a field
 #               named with nothing after it is empty)
-# `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM, OCI and ELF:
-# they are this machine's, which greet_this_machine asks it for, once (below).
+# `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM, PACMAN, OCI
+# and ELF: they are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
-  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM OCI WINGET SCOOP MSI PROGRAMFILES KIND ON FOR
+  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM PACMAN OCI WINGET SCOOP MSI
+    PROGRAMFILES KIND ON FOR
     UNDER RUNNER WINEARCH RUNS)
   list(APPEND one ELF PE)
   set(lists WINDOWS NEEDS CANNOT EXITS ROOT)
@@ -89,16 +93,16 @@ elseif(NOT GREET_ROOTS)
   set(GREET_ROOTS /var/cache/greet/roots) # made by tests/all.sh, kept between runs
 endif()
 set(wine8 "Wine 8's console does not send Ctrl+Break: GenerateConsoleCtrlEvent refuses it")
-greet_target(linux SYSTEM Linux LIBC musl OCI amd64=amd64 ELF amd64=EM_X86_64
+greet_target(linux SYSTEM Linux LIBC musl OCI amd64=amd64 ELF amd64=EM_X86_64 PACMAN amd64=x86_64
   NEEDS g++ musl-dev strace binutils valgrind)
 greet_target(linux-i686 SYSTEM Linux TRIPLE i686-linux-gnu PROCESSOR i686 LIBC musl DEB i386
-  OCI 386 ELF EM_386
+  PACMAN i686 OCI 386 ELF EM_386
   NEEDS g++-i686-linux-gnu musl-dev:i386)
 greet_target(linux-aarch64 SYSTEM Linux TRIPLE aarch64-linux-gnu PROCESSOR aarch64 LIBC musl
-  DEB arm64 OCI arm64/v8 ELF EM_AARCH64 RUNNER qemu-aarch64-static
+  DEB arm64 PACMAN aarch64 OCI arm64/v8 ELF EM_AARCH64 RUNNER qemu-aarch64-static
   NEEDS g++-aarch64-linux-gnu musl-dev:arm64 qemu-user-static)
 greet_target(linux-armhf SYSTEM Linux TRIPLE arm-linux-gnueabihf PROCESSOR armhf LIBC musl
-  DEB armhf RPM armv7hl OCI arm/v7 ELF EM_ARM RUNNER qemu-arm-static
+  DEB armhf RPM armv7hl PACMAN armv7h OCI arm/v7 ELF EM_ARM RUNNER qemu-arm-static
   NEEDS g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static)
 greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIBC musl
   DEB s390x OCI s390x ELF EM_S390 RUNNER qemu-s390x-static
@@ -109,7 +113,7 @@ greet_target(linux-ppc64el SYSTEM Linux TRIPLE powerpc64le-linux-gnu PROCESSOR p
 # Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
 # links Debian 13's, which tests/roots.sh fetches.
 greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl
-  LIBC_FROM trixie DEB riscv64 OCI riscv64 ELF EM_RISCV RUNNER qemu-riscv64-static
+  LIBC_FROM trixie DEB riscv64 PACMAN riscv64 OCI riscv64 ELF EM_RISCV RUNNER qemu-riscv64-static
   NEEDS g++-riscv64-linux-gnu qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit PE IMAGE_FILE_MACHINE_I386
@@ -181,7 +185,7 @@ function(greet_this_machine name)
   endif()
   # each of its fields that names the machine's architecture: the other row's, or its own
   # pair's
-  foreach(field OCI ELF)
+  foreach(field OCI ELF PACMAN)
     set(${field} "")
     foreach(pair ${GREET_${name}_${field}})
       if(deb AND pair MATCHES "^${deb}=(.+)$")
@@ -200,7 +204,18 @@ function(greet_this_machine name)
   set(GREET_${name}_DEB "${deb}" PARENT_SCOPE)
   set(GREET_${name}_RPM ${processor} PARENT_SCOPE)
   set(GREET_${name}_OCI "${OCI}" PARENT_SCOPE)
+  set(GREET_${name}_PACMAN "${PACMAN}" PARENT_SCOPE)
 endfunction()
+# Every Arch name of the table, for the PKGBUILD's arch=(): a PKGBUILD builds natively,
+# on each of them.
+set(GREET_PACMAN_ARCHS "")
+foreach(name ${GREET_TARGETS})
+  foreach(pair ${GREET_${name}_PACMAN})
+    string(REGEX REPLACE "^.*=" "" arch "${pair}")
+    list(APPEND GREET_PACMAN_ARCHS ${arch})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES GREET_PACMAN_ARCHS)
 
 # What the table says across its rows. Each .zip of a Windows row, in the table's order,
 # as ARCHIVE=FOR, for the Windows README's list of them; and for each Windows row, what

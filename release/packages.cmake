@@ -8,6 +8,9 @@
 #   deb.sh       a .deb of each Linux build, rpm.sh an .rpm where rpmbuild is installed
 #                (greet.rpm.in), of the program component (program.sh)
 #   msi.sh       an MSI of each Windows build whose row names its platform (msi.cmake)
+#   pacman.sh    a pacman package of each Linux build whose row names Arch's architecture,
+#                packed by makepkg (makepkg.sh)
+#   source-archive.sh  the source archive, and pkgbuild.sh the PKGBUILD that builds it
 #   sbom.sh      beside every package its CycloneDX SBOM, PACKAGE.cdx.json (sbom.cmake)
 #   image.sh     the container image of every Linux target under one index (image.cmake),
 #                without an SBOM: it holds layers, not the files themselves
@@ -301,6 +304,8 @@ foreach(name ${GREET_BUILT})
   set(notice ${GREET_${name}_MUSL_NOTICE})
   set(inputs ${packing} ${dir}/greet ${dir}/greet.1.gz ${dir}/README
     ${PROJECT_SOURCE_DIR}/LICENSE ${notice})
+  # the last package made of a stage of this build, after which the next one stages it
+  set(GREET_${name}_STAGED ${archive}.tar.gz)
   add_custom_command(OUTPUT ${archive}.tar.gz VERBATIM
     COMMAND ${env} sh ${release}/archive.sh ${archive}.tar.gz
     DEPENDS ${inputs} ${release}/archive.sh)
@@ -332,6 +337,7 @@ foreach(name ${GREET_BUILT})
         ${news}
         ${archive}.tar.gz) # after CPack, which builds in the same folder
     list(APPEND made ${deb})
+    set(GREET_${name}_STAGED ${deb})
     greet_sbom(${deb})
     list(APPEND GREET_PACKAGE_CHECKS "${deb}=${run}")
   endif()
@@ -347,9 +353,85 @@ foreach(name ${GREET_BUILT})
     DEPENDS ${inputs} ${dir}/rpm/greet ${release}/greet.rpm.in ${release}/program.sh ${news}
       ${archive}.tar.gz ${deb}) # one staging of a build at a time (stage.sh)
   list(APPEND made ${rpm})
+  set(GREET_${name}_STAGED ${rpm})
   greet_sbom(${rpm})
   list(APPEND GREET_PACKAGE_CHECKS "${rpm}=${deb_arch}=${run}")
 endforeach()
+# The source archive, as package_source packs it, beside the packages: the PKGBUILD
+# builds from it. Packed at every build, since which files git tracks is known then
+# alone, and rewritten only when it changes (source-archive.sh).
+set(source_archive ${out}/greet-${PROJECT_VERSION}-Source.tar.gz)
+add_custom_target(source-archive BYPRODUCTS ${source_archive} VERBATIM
+  COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
+    BUILD=${PROJECT_BINARY_DIR} sh ${release}/source-archive.sh ${source_archive})
+add_dependencies(source-archive epoch)
+list(APPEND made ${source_archive})
+list(APPEND GREET_PACKAGE_CHECKS ${source_archive})
+# Where makepkg is installed, the PKGBUILD that builds the source archive, pinned by its
+# SHA-256, and its .SRCINFO, in a folder of their own as the AUR takes them; and a
+# pacman package of each Linux target that Arch names (its row's PACMAN), of what its
+# build installed, packed by makepkg (pacman.sh).
+find_program(GREET_MAKEPKG makepkg)
+set(GREET_PACMAN_CHECKS "")
+if(NOT GREET_MAKEPKG)
+  message(STATUS "makepkg is not installed: no PKGBUILD and no pacman package are made")
+else()
+  set(PACMAN_ARCHS "")
+  foreach(name ${GREET_PACMAN_ARCHS})
+    string(APPEND PACMAN_ARCHS " '${name}'")
+  endforeach()
+  string(STRIP "${PACMAN_ARCHS}" PACMAN_ARCHS)
+  set(PACMAN_URL "")
+  if(PROJECT_HOMEPAGE_URL)
+    set(PACMAN_URL "url='${PROJECT_HOMEPAGE_URL}'\n")
+  endif()
+  set(SHA256 "@SHA256@") # filled in at build time, of the archive
+  configure_file(release/PKGBUILD.in PKGBUILD.in @ONLY)
+  set(pkgbuild ${out}/greet-${PROJECT_VERSION}-pkgbuild)
+  add_custom_command(OUTPUT ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO VERBATIM
+    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
+      BUILD=${PROJECT_BINARY_DIR} GREET_MAKEPKG=${GREET_MAKEPKG}
+      sh ${release}/pkgbuild.sh ${pkgbuild} ${source_archive}
+    DEPENDS ${source_archive} source-archive ${PROJECT_BINARY_DIR}/PKGBUILD.in ${release}/pkgbuild.sh
+      ${release}/makepkg.sh ${staging} ${epoch})
+  list(APPEND made ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO)
+  list(APPEND GREET_PACKAGE_CHECKS ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO)
+  set(GREET_PACMAN_CHECKS ${source_archive} ${pkgbuild}/PKGBUILD ${pkgbuild}/.SRCINFO)
+  foreach(name ${GREET_BUILT})
+    set(arch ${GREET_${name}_PACMAN})
+    if(NOT GREET_${name}_SYSTEM STREQUAL Linux OR NOT arch)
+      continue()
+    endif()
+    set(dir ${GREET_${name}_DIR})
+    set(program ${name})
+    if(name STREQUAL linux)
+      set(program greet man)
+    endif()
+    set(archive ${out}/greet-${PROJECT_VERSION}-${GREET_${name}_ARCHIVE})
+    set(notice ${GREET_${name}_MUSL_NOTICE})
+    set(env ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR} BUILD=${dir}
+      CONFIG=$<CONFIG>)
+    set(package ${out}/greet-${PROJECT_VERSION}-1-${arch}.pkg.tar.zst)
+    add_custom_command(OUTPUT ${package} VERBATIM
+      COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${arch} "SUMMARY=${PROJECT_DESCRIPTION}"
+        "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/greet
+        STRIP=${GREET_${name}_STRIP} GREET_MAKEPKG=${GREET_MAKEPKG} sh ${release}/pacman.sh ${package}
+      DEPENDS ${program} ${dir}/cmake_install.cmake ${dir}/greet ${dir}/greet.1.gz
+        ${PROJECT_SOURCE_DIR}/LICENSE ${notice} ${release}/pacman.sh ${release}/makepkg.sh
+        ${release}/program.sh ${staging} ${epoch}
+        ${GREET_${name}_STAGED}) # one staging of a build at a time (stage.sh)
+    list(APPEND made ${package})
+    greet_sbom(${package})
+    list(APPEND GREET_PACKAGE_CHECKS ${package})
+    # with what runs its program here (empty: this kernel)
+    set(run ${GREET_${name}_RUN})
+    if(GREET_${name}_CANNOT_RUN)
+      set(run none)
+    endif()
+    list(APPEND GREET_PACMAN_CHECKS ${package}=${run})
+  endforeach()
+endif()
+
 # Windows' package managers' manifests of the .zips (manifests.cmake): winget's three
 # files, named by its package identifier and locale, and scoop's greet.json, each
 # manager's in a folder of its own, as it takes them. What they say but the .zips' bytes

@@ -3,8 +3,7 @@
 # stage.sh: the build's program component installed in $root under /usr, with the
 # build's greet that carries the note of that package's type (PROGRAM, note.cmake) in
 # place of its own, stripped by its target's strip (STRIP); and what such packages
-# share: their contact, their description, NEWS as the package keeps it, and fix.
-contact="greet maintainers <maintainers@greet.invalid>"
+# share: their description, NEWS as the package keeps it, and fix.
 # NEWS as a package keeps it (news.cmake): FILE FORMAT
 news() {
 	"$GREET_CMAKE" -DNEWS="$SOURCE/NEWS" -DVERSION="$VERSION" -DFORMAT="$2" -DCONTACT="$contact" \

@@ -12,6 +12,8 @@ SOURCE_DATE_EPOCH=$(sh "$SOURCE/cmake/epoch.sh" "$SOURCE") TZ=UTC0
 export SOURCE_DATE_EPOCH TZ
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# who the packages name as their maintainer, and as their packager
+contact="greet maintainers <maintainers@greet.invalid>"
 # stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in
 # every directory the build was configured with, an absolute one too. The build's own
 # records of its installs (install_manifest.txt, which its uninstall target reads, and

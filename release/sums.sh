@@ -7,9 +7,9 @@ set -eu
 umask 022
 dir=$(dirname "$1")
 cd "$dir"
-# a manager's manifests are a folder of their own: what is in it is listed as
+# a manager's manifests (and the PKGBUILD with its .SRCINFO) are a folder of their own: what is in it is listed as
 # FOLDER/FILE, and a folder left with nothing listed goes too
-for p in greet[-_]* greet[-_]*/*; do
+for p in greet[-_]* greet[-_]*/* greet[-_]*/.[!.]*; do
 	[ -f "$p" ] || continue
 	case " $* " in *"/$p "*) ;; *) rm "$p" ;; esac
 done

@@ -50,7 +50,7 @@ build() {
 # path may have: built with it, a clone is still dated by its last commit.
 mkdir "$work/bin"
 for f in /usr/local/bin/* /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
-	case ${f##*/} in cmake | cpack | ctest | git | dpkg | dpkg-deb | dpkg-query | rpmbuild) continue ;; esac
+	case ${f##*/} in cmake | cpack | ctest | git | dpkg | dpkg-deb | dpkg-query | rpmbuild | makepkg) continue ;; esac
 	[ -e "$work/bin/${f##*/}" ] || ln -s "$f" "$work/bin/${f##*/}"
 done
 # build_found SOURCE BUILD [ARG...]: the same, built with that PATH
@@ -107,10 +107,10 @@ else
 fi
 
 # ours WHAT BUILD: its packages are the default build's but those that hold this
-# machine's greet (its .tar.gz, .deb, .rpm, their SBOMs and the image), which its flags
+# machine's greet (its .tar.gz, .deb, .rpm, pacman package, their SBOMs and the image), which its flags
 # change, and they do
 differs="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print-architecture 2>/dev/null || true).deb
-	greet-$version-1.$(uname -m).rpm"
+	greet-$version-1.$(uname -m).rpm greet-$version-1-$(uname -m).pkg.tar.zst"
 ours() {
 	differ=$(diff "$reference" "$2/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
 	for f in $differ; do

@@ -364,13 +364,16 @@ done
 for arg; do
 	p=${arg%%=*}
 	[ -f "$p" ] || fail "no $p: make the packages first (cmake --build BUILD --target packages)"
-	# a manager's manifest, in its folder, which manifests.sh checks
-	case $p in */greet-*-winget/*.yaml | */greet-*-scoop/greet.json)
+	# a manager's manifest, in its folder, which manifests.sh checks (the PKGBUILD's, pacman.sh)
+	case $p in */greet-*-winget/*.yaml | */greet-*-scoop/greet.json | */greet-*-pkgbuild/*)
 		names="$names ${p#"${p%/*/*}"/}"
 		continue
 		;;
 	esac
 	case ${p##*/} in
+	# the source archive, the PKGBUILD's, and the pacman packages: pacman.sh checks them
+	greet-*-Source.tar.gz) names="$names ${p##*/}"; continue ;;
+	greet-*.pkg.tar.zst) ;;
 	greet-*.tar.gz) version=${p##*/greet-} version=${version%%-*}; check_tgz "$p" "${arg#*=}" ;;
 	greet_*.deb) version=${p##*/greet_} version=${version%%_*}; check_deb "$p" "${arg#*=}"; debs="$debs $p" ;;
 	greet-*.zip)

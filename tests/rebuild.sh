@@ -299,7 +299,8 @@ else
 	[ "$built" = linux-aarch64 ] || fail "GREET_BUILD_TARGETS=linux-aarch64 built $(echo $built)"
 	for f in $(awk '{ print $2 }' "$work/one/packages/SHA256SUMS"); do
 		case $f in
-		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *-oci.tar | *-release-notes.txt) ;;
+		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *"-$(uname -m).pkg."* | *-oci.tar | *-release-notes.txt) ;;
+		*-Source.tar.gz | *-pkgbuild/*) ;; # the sources, of every target
 		*) fail "GREET_BUILD_TARGETS=linux-aarch64 packed another target's $f" ;;
 		esac
 	done

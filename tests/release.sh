@@ -26,13 +26,24 @@ fi
 # the targets that build, as the table's own listing of them gives them (those that run
 # another's build pack nothing of their own)
 rows=$(cmake -P cmake/table.cmake readme | awk -F'|' 'NR > 2 && $3 !~ /build/ { gsub(/[` ]/, "", $2); print $2 }')
-packed=$(grep -cE '\.(tar\.gz|zip)$' "$out/packages/SHA256SUMS")
+packed=$(grep -v -- '-Source\.tar\.gz$' "$out/packages/SHA256SUMS" | grep -cE '\.(tar\.gz|zip)$')
 [ "$packed" -eq "$(echo "$rows" | wc -l)" ] ||
 	fail "the release has $packed .tar.gz and .zip files for the table's $(echo $rows): $(cat "$out/packages/SHA256SUMS")"
 for name in $rows; do
 	[ "$name" = linux ] || [ -f "$out/$name/CMakeCache.txt" ] || fail "the release has no build of $name"
 done
 echo "the release packs each of $(echo $rows)"
+# and the sources, which the PKGBUILD builds, with this machine's pacman package
+grep -qE '^[0-9a-f]{64}  greet-[^/]*-Source\.tar\.gz$' "$out/packages/SHA256SUMS" ||
+	fail "the release has no source archive: $(cat "$out/packages/SHA256SUMS")"
+if command -v makepkg >/dev/null; then
+	for f in 'pkgbuild/PKGBUILD' 'pkgbuild/\.SRCINFO' "-1-$(uname -m)\.pkg\.tar\.zst"; do
+		grep -qE -- "$f\$" "$out/packages/SHA256SUMS" || fail "the release has no $f: $(cat "$out/packages/SHA256SUMS")"
+	done
+	echo "the release has the source archive, the PKGBUILD and its .SRCINFO, and this machine's pacman package"
+else
+	skip "makepkg is not installed: the release has no PKGBUILD"
+fi
 # a target that cannot be built here is refused, not left out
 if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ]; then
 	rm -rf "$out"

@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2cpio cpio rpmlint python3-jsonschema
 	python3-yaml dh-package-notes minisign osslsigncode openssl skopeo jq podman crun catatonit groff-base mandoc
 	wixl msitools
+	makepkg pacman-package-manager zstd fakeroot libarchive-tools
 	clang-format clang-tidy cppcheck
 	$(cmake -P cmake/table.cmake packages)"
 command -v npm >/dev/null || packages="$packages npm"
