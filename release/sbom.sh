@@ -5,5 +5,6 @@
 # usage: sbom.sh PACKAGE FILE (SOURCE and BUILD as stage.sh says, and VERSION: the build
 # runs it)
 . "$(dirname "$0")/stage.sh"
+mkdir -p "$(dirname "$2")"
 "$GREET_CMAKE" -DDPKG_QUERY="$GREET_DPKG_QUERY" -DMSIEXTRACT="${GREET_MSIEXTRACT:-}" -DPACKAGE="$1" -DSBOM="$2" -DVERSION="$VERSION" \
 	-DLINKED="$BUILD/static-libraries.txt" -DWORK="$work" -P "$SOURCE/release/sbom.cmake"

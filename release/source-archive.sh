@@ -5,5 +5,6 @@
 # usage: source-archive.sh FILE (SOURCE and BUILD as stage.sh says: the build runs it)
 . "$(dirname "$0")/stage.sh"
 file=$1
+mkdir -p "$(dirname "$file")"
 (cd "$BUILD" && "$GREET_CPACK" --config CPackSourceConfig.cmake -B "$work" >/dev/null)
 cmp -s "$work/${file##*/}" "$file" || mv "$work/${file##*/}" "$file"
