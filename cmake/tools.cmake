@@ -2,14 +2,23 @@
 # The programs that the build's scripts run, found once at configure and handed to each
 # script by full path, under the names they have here (GREET_TOOLS, for cmake -E env):
 # a build run with another PATH, or by CMake's full path, runs the same ones.
-find_program(GREET_GIT git)
-find_program(GREET_DPKG dpkg)
-find_program(GREET_DPKG_QUERY dpkg-query)
-find_program(GREET_DPKG_DEB dpkg-deb)
-find_program(GREET_RPMBUILD rpmbuild)
-find_program(GREET_TAR tar)
-find_program(GREET_GZIP gzip)
-find_program(GREET_MSIEXTRACT msiextract) # msitools: an MSI's SBOM reads its files
+# greet_find_program(VAR NAME...): find_program, where a program that an earlier configure
+# found and that is gone since is looked for again, so that configure says what is
+# missing now rather than the build failing on it.
+macro(greet_find_program var)
+  if(${var} AND NOT EXISTS "${${var}}")
+    unset(${var} CACHE)
+  endif()
+  find_program(${var} ${ARGN})
+endmacro()
+greet_find_program(GREET_GIT git)
+greet_find_program(GREET_DPKG dpkg)
+greet_find_program(GREET_DPKG_QUERY dpkg-query)
+greet_find_program(GREET_DPKG_DEB dpkg-deb)
+greet_find_program(GREET_RPMBUILD rpmbuild)
+greet_find_program(GREET_TAR tar)
+greet_find_program(GREET_GZIP gzip)
+greet_find_program(GREET_MSIEXTRACT msiextract) # msitools: an MSI's SBOM reads its files
 set(GREET_TOOLS "GREET_CMAKE=${CMAKE_COMMAND}" "GREET_CPACK=${CMAKE_CPACK_COMMAND}")
 foreach(tool GIT DPKG DPKG_QUERY DPKG_DEB RPMBUILD TAR GZIP MSIEXTRACT)
   if(GREET_${tool})

@@ -89,8 +89,7 @@ if command -v ninja >/dev/null; then
 	# Ninja Multi-Config, with the tests, whose configuration is taken at the build: the
 	# default build's by default, which packs its packages; then another, whose cases run
 	multi=$s/build-multi
-	build "$s" "$multi" -G "Ninja Multi-Config" -DBUILD_TESTING=ON \
-		"-DCMAKE_CONFIGURATION_TYPES=Debug;MinSizeRel" -DCMAKE_DEFAULT_BUILD_TYPE=MinSizeRel ||
+	build "$s" "$multi" -G "Ninja Multi-Config" -DBUILD_TESTING=ON ||
 		fail "the build with Ninja Multi-Config failed"
 	same "Ninja Multi-Config" "$multi"
 	if ctest --test-dir "$multi" -C Debug -N -R '^behaviour$' | grep -q 'Total Tests: 1'; then

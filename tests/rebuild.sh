@@ -15,8 +15,8 @@
 # the targets it names alone, and refuses a name that is no target's; a C library other
 # than musl makes no package at all, and says why, while its install carries that
 # library's license notice; a sanitizer build on another C library than the shared glibc
-# is refused at configure; and a GREET_LIBC set by hand stays set when musl is installed
-# later. What cannot be tried here is named, and the check is then skipped.
+# is refused at configure; a packing tool removed after configure is looked for again;
+# and a GREET_LIBC set by hand stays set when musl is installed later. What cannot be tried here is named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR ARCHIVE DEB [TARGET=ARCHIVE...]: this machine's row's
 # ARCHIVE and Debian architecture, then each Windows row's name and ARCHIVE, as the
 # table gives them
@@ -346,6 +346,21 @@ if cmake -S "$s" -B "$work/sanitize" -DBUILD_TESTING=OFF -DGREET_SANITIZE=addres
 	fail "GREET_SANITIZE=address configured with $(sed -n 's/^GREET_LIBC:STRING=//p' "$work/sanitize/CMakeCache.txt" | grep . || echo musl)"
 fi
 tr -s ' \n' '  ' <"$work/log" | grep -q "set GREET_LIBC=glibc too" || fail "GREET_SANITIZE was refused without what to set: $(cat "$work/log")"
+
+# A packing tool that configure found and that is gone since (rpm, hidden in a mount
+# namespace of its own) is looked for again: the next configure says no .rpm is made,
+# and the packages are made without it.
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v rpmbuild >/dev/null; then
+	quiet cmake -S "$s" -B "$work/tool" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF
+	unshare -m --propagation private sh -c '. "$1/hide.sh" && hide rpm >/dev/null 2>&1 &&
+		cmake -S "$2" -B "$3" && cmake --build "$3" --target packages' sh "$here" "$s" "$work/tool" \
+		>"$work/log" 2>&1 || fail "without rpm, the packages of a build configured with it failed: $(tail -n 20 "$work/log")"
+	grep -q "rpmbuild (rpm) is not installed: no .rpm is made" "$work/log" ||
+		fail "configure did not see rpm gone: $(grep -i rpm "$work/log" | head -n 5)"
+	! ls "$work/tool/packages/"*.rpm >/dev/null 2>&1 || fail "an .rpm was made without rpm"
+else
+	skip "hiding rpm takes root, unshare and rpm: a tool gone after configure is not tried"
+fi
 
 # GREET_LIBC set by hand, first where musl is missing, then where it is installed.
 quiet cmake -S "$s" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
