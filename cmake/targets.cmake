@@ -46,6 +46,8 @@
 #   UNDER       the runner its README says greet.exe is tested under: that of its row and
 #               of each row that RUNS it
 #   RUNNER      what runs its programs here (none: this kernel runs them)
+#   NATIVE      the Debian architectures of the machines whose kernel runs its programs
+#               itself, where RUNNER names what runs them on every other machine
 #   WINEARCH    the Wine prefix's architecture, for a Windows target
 #   NEEDS       the Debian packages it needs: its compiler first, then its C library,
 #               its runner, and the tools its checks use
@@ -62,11 +64,9 @@
 # `linux`, this machine's build, names none of PROCESSOR, ARCHIVE, DEB, RPM, PACMAN, OCI
 # and ELF: they are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
-  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM PACMAN OCI WINGET SCOOP MSI
-    PROGRAMFILES KIND ON FOR
-    UNDER RUNNER WINEARCH RUNS)
-  list(APPEND one ELF PE)
-  set(lists WINDOWS NEEDS CANNOT EXITS ROOT)
+  set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM PACMAN OCI ELF PE WINGET
+    SCOOP MSI PROGRAMFILES KIND ON FOR UNDER RUNNER WINEARCH RUNS)
+  set(lists WINDOWS NEEDS CANNOT EXITS ROOT NATIVE)
   cmake_parse_arguments(PARSE_ARGV 1 row "" "${one}" "${lists}")
   foreach(field ${one} ${lists})
     list(FIND row_KEYWORDS_MISSING_VALUES ${field} empty)
@@ -96,7 +96,7 @@ set(wine8 "Wine 8's console does not send Ctrl+Break: GenerateConsoleCtrlEvent r
 greet_target(linux SYSTEM Linux LIBC musl OCI amd64=amd64 ELF amd64=EM_X86_64 PACMAN amd64=x86_64
   NEEDS g++ musl-dev strace binutils valgrind)
 greet_target(linux-i686 SYSTEM Linux TRIPLE i686-linux-gnu PROCESSOR i686 LIBC musl DEB i386
-  PACMAN i686 OCI 386 ELF EM_386
+  PACMAN i686 OCI 386 ELF EM_386 RUNNER qemu-i386-static NATIVE amd64 i386
   NEEDS g++-i686-linux-gnu musl-dev:i386)
 greet_target(linux-aarch64 SYSTEM Linux TRIPLE aarch64-linux-gnu PROCESSOR aarch64 LIBC musl
   DEB arm64 PACMAN aarch64 OCI arm64/v8 ELF EM_AARCH64 RUNNER qemu-aarch64-static
@@ -242,4 +242,10 @@ foreach(name ${GREET_TARGETS})
 endforeach()
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   greet_this_machine(linux)
+  # a row whose programs this machine's kernel runs itself needs no runner here
+  foreach(name ${GREET_TARGETS})
+    if(GREET_linux_DEB AND GREET_linux_DEB IN_LIST GREET_${name}_NATIVE)
+      set(GREET_${name}_RUNNER "")
+    endif()
+  endforeach()
 endif()

@@ -17,7 +17,8 @@
 # built twice, a second apart, in two such folders; both built with a PATH that has none
 # of the tools configure found; and with one job and with many on two cores. And
 # packing builds nothing: no build runs inside the build; on a machine of a Linux row's
-# own architecture, configure takes that row as the machine's own build. Where which files are the
+# own architecture, configure takes that row as the machine's own build, and on one
+# whose kernel does not run a row's programs, that row has its runner. Where which files are the
 # sources is not known (sources from `git archive`, a clone without git), package_source
 # fails and says why.
 # usage: builds.sh SOURCE-DIR
@@ -252,27 +253,43 @@ else
 	skip "unshare cannot make a mount namespace here: package_source is not tried without git"
 fi
 
-# On a machine of a Linux row's own architecture, that row is this machine's build, and
-# configure makes its packages once: dpkg's answers stand in for an i386 machine's.
+# On a machine of another architecture, as dpkg's answers stand in for one's: the Linux
+# row of its own architecture is this machine's build, and configure makes its packages
+# once (an i386 machine); and a row that an x86 kernel runs itself is run by its runner
+# elsewhere (linux-i686 by qemu on an arm64 machine).
 dpkg=$(command -v dpkg || true) dpkg_query=$(command -v dpkg-query || true)
-if [ -n "$dpkg" ] && [ -n "$dpkg_query" ] && [ "$("$dpkg" --print-architecture)" = amd64 ]; then
-	mkdir "$work/i386"
-	cat >"$work/i386/dpkg" <<-EOF
+# as_machine ARCH: configure for all targets as on a machine of Debian architecture ARCH
+as_machine() {
+	mkdir -p "$work/$1"
+	cat >"$work/$1/dpkg" <<-EOF
 		#!/bin/sh
-		[ "\$1" != --print-architecture ] || { echo i386; exit; }
+		[ "\$1" != --print-architecture ] || { echo $1; exit; }
 		exec "$dpkg" "\$@"
 	EOF
-	cat >"$work/i386/dpkg-query" <<-EOF
+	cat >"$work/$1/dpkg-query" <<-EOF
 		#!/bin/sh
-		"$dpkg_query" "\$@" | sed 's/ amd64\$/ i386/'
+		"$dpkg_query" "\$@" | sed 's/ amd64\$/ $1/'
 	EOF
-	chmod +x "$work/i386/dpkg" "$work/i386/dpkg-query"
-	(PATH=$work/i386:$PATH && quiet "$cmake" -S "$s" -B "$s/build-i386" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all) ||
-		fail "an i386 machine's build did not configure"
+	chmod +x "$work/$1/dpkg" "$work/$1/dpkg-query"
+	(PATH=$work/$1:$PATH && quiet "$cmake" -S "$s" -B "$s/build-$1" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all) ||
+		fail "an $1 machine's build did not configure"
+}
+if [ -n "$dpkg" ] && [ -n "$dpkg_query" ] && [ "$("$dpkg" --print-architecture)" = amd64 ]; then
+	as_machine i386
 	grep -q "linux-i686: built as this machine's own" "$work/log" ||
 		fail "an i386 machine's build did not say that linux-i686 is its own: $(tail -n 20 "$work/log")"
+	for arch in i386 amd64; do
+		[ "$arch" = i386 ] || as_machine amd64
+		! grep -q '^GREET_RUNNER_qemu_i386_static:' "$s/build-$arch/CMakeCache.txt" ||
+			fail "an $arch machine's build runs linux-i686's programs by qemu"
+	done
+	as_machine arm64
+	grep -q "linux-aarch64: built as this machine's own" "$work/log" ||
+		fail "an arm64 machine's build did not say that linux-aarch64 is its own: $(tail -n 20 "$work/log")"
+	grep -q '^GREET_RUNNER_qemu_i386_static:FILEPATH=/' "$s/build-arm64/CMakeCache.txt" ||
+		fail "an arm64 machine's build does not run linux-i686's programs by qemu-i386-static"
 else
-	skip "this is no amd64 machine with dpkg: an i386 machine's build is not tried"
+	skip "this is no amd64 machine with dpkg: a machine of another architecture is not tried"
 fi
 
 # One job, and many, on two cores.
