@@ -13,10 +13,8 @@ mkdir -p "$(dirname "$file")"
 # The licenses where Arch keeps them, the rest where the install put it, packed by
 # makepkg from a PKGBUILD that copies what is laid out here and builds nothing: makepkg
 # writes the package's metadata, and owns, dates and compresses its files.
-licenses=$root/usr/share/licenses/greet
-mkdir -p "$licenses" "$work/pacman"
-cp "$SOURCE/LICENSE" "$licenses/LICENSE"
-cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
+share_licenses
+mkdir -p "$work/pacman"
 fix
 mv "$root" "$work/pacman/root"
 {

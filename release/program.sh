@@ -17,6 +17,14 @@ until it is stopped. It reads nothing, writes nothing else, and goes on
 whatever becomes of a write. Between lines it sleeps.
 END
 }
+# The licenses where RPM's %license and Arch put them, /usr/share/licenses/greet, as
+# licenses: greet's and the C library's it carries.
+share_licenses() {
+	licenses=$root/usr/share/licenses/greet
+	mkdir -p "$licenses"
+	cp "$SOURCE/LICENSE" "$licenses/LICENSE"
+	cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
+}
 # Files and folders of the sources' time, modes whatever the umask.
 fix() {
 	find "$root" -type d -exec chmod 0755 {} +

@@ -9,10 +9,8 @@
 file=$1
 mkdir -p "$(dirname "$file")"
 # The licenses where RPM's %license puts them; the rest is the install's.
-licenses=$root/usr/share/licenses/greet
-mkdir -p "$licenses" "$work/rpm"
-cp "$SOURCE/LICENSE" "$licenses/LICENSE"
-cp "$LIBC_NOTICE" "$licenses/LICENSE.musl"
+share_licenses
+mkdir -p "$work/rpm"
 # besides them, what the install put there, wherever its directories are
 (cd "$root" && find . -type f ! -path "./${licenses#"$root/"}/*") | sed 's/^\.//' | LC_ALL=C sort >"$work/files"
 fix
