@@ -34,12 +34,15 @@ END
 	# folder bound there from inside it, which holds where a /run above it is hidden.
 	bind='cd "$1" && mount -t tmpfs -o mode=0755 greet /run && mkdir /run/greet &&
 		mount --bind . /run/greet && cd "/run/greet/$2" && shift 2 && exec "$@"'
+	# (Nothing preloaded comes along, as makepkg's own environment is made anew: a
+	# libfaketime of the builder's, say, which would leave shared memory behind in each
+	# process that changes user and then runs another program.)
 	if [ "$(id -u)" -eq 0 ]; then
 		chown -R nobody: "$work"
-		set -- unshare --mount --propagation private sh -c "$bind" sh "$work" "$dir" \
+		set -- env -u LD_PRELOAD unshare --mount --propagation private sh -c "$bind" sh "$work" "$dir" \
 			setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
 	else
-		set -- unshare --map-current-user --keep-caps --mount --propagation private \
+		set -- env -u LD_PRELOAD unshare --map-current-user --keep-caps --mount --propagation private \
 			sh -c "$bind" sh "$work" "$dir" "$@"
 	fi
 	status=0

@@ -4,7 +4,7 @@
 #   cmake -DFACTS=FILE -DSTAGED=DIR -DMSI=FILE -DVERSION=V -DPLATFORM=Intel|x64
 #     -DPROGRAMFILES=FOLDER -DWORK=DIR -P msi.cmake
 # FACTS (packages.cmake writes it) names the tools configure found (WIXL, MSIBUILD,
-# MSIINFO, FAKETIME), the publisher's LICENSE and the DESCRIPTION. Every file STAGED holds
+# MSIINFO, LIBFAKETIME), the publisher's LICENSE and the DESCRIPTION. Every file STAGED holds
 # is one component in the folder greet under PROGRAMFILES, greet.exe the one that puts
 # that folder on the system PATH. Nothing in it varies but what it is made of: each
 # GUID is a name-based one of what it names (the ProductCode and the package code of
@@ -72,10 +72,10 @@ execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${files} WORKING_DIREC
   COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/greet.wxs.in ${WORK}/msi/greet.wxs @ONLY)
 
-# wixl and msibuild stamp the time now into the summary information: under faketime,
-# stopped at the sources' time
+# wixl and msibuild stamp the time now into the summary information: with libfaketime,
+# the clock stopped at the sources' time
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S" UTC) # SOURCE_DATE_EPOCH's
-set(at ${FAKETIME} -f "${date}")
+set(at ${CMAKE_COMMAND} -E env LD_PRELOAD=${LIBFAKETIME} "FAKETIME=${date}")
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK}/msi RESULT_VARIABLE failed
     OUTPUT_VARIABLE said ERROR_VARIABLE said)

@@ -36,7 +36,13 @@ else
 fi
 build 022 UTC0 one/greet || { echo "the first build failed"; exit 1; }
 sleep 1 # a second apart at least
+touch "$work/before"
 build 002 JST-9 second-build/elsewhere $clock || { echo "the second build failed"; exit 1; }
+# The fake clock's shared memory goes with the processes that made it: none is left by
+# one that is gone (makepkg's, which run as another user, once left theirs).
+left=$(find /dev/shm -maxdepth 1 -name '*faketime*' -newer "$work/before" 2>/dev/null |
+	while read -r f; do [ -d "/proc/${f##*_}" ] || echo "$f"; done)
+[ -z "$left" ] || { echo "the build under faketime left its shared memory behind: $left"; exit 1; }
 a=$work/one/greet/out b=$work/second-build/elsewhere/out
 
 # What the configure step says it could not build here.
