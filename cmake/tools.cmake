@@ -5,10 +5,13 @@
 # greet_find_program(VAR NAME...): find_program, where a program that an earlier configure
 # found and that is gone since is looked for again, so that configure says what is
 # missing now rather than the build failing on it.
-macro(greet_find_program var)
+macro(greet_forget_gone var)
   if(${var} AND NOT EXISTS "${${var}}")
     unset(${var} CACHE)
   endif()
+endmacro()
+macro(greet_find_program var)
+  greet_forget_gone(${var})
   find_program(${var} ${ARGN})
 endmacro()
 greet_find_program(GREET_GIT git)

@@ -231,9 +231,7 @@ foreach(tool WIXL=wixl MSIBUILD=msibuild MSIINFO=msiinfo)
 endforeach()
 # libfaketime itself, preloaded: the faketime wrapper shares its clock through a
 # semaphore named by its process ID, which one left by a killed wrapper makes it refuse
-if(GREET_LIBFAKETIME AND NOT EXISTS "${GREET_LIBFAKETIME}")
-  unset(GREET_LIBFAKETIME CACHE)
-endif()
+greet_forget_gone(GREET_LIBFAKETIME)
 find_library(GREET_LIBFAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime)
 if(NOT GREET_LIBFAKETIME)
   string(APPEND GREET_NO_MSI " libfaketime")
