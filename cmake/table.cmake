@@ -3,7 +3,8 @@
 # the docs: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux prints the
 # Debian packages that every row needs, the roots that runners need, the C libraries to
 # fetch from other releases, doc/packaging.md's table of targets, or the Linux targets
-# built beside this machine's, a line each, as NEWS names them (linux-NAME's NAME).
+# built beside this machine's, a line each: its name, triple and runner (for NEWS's
+# list of them and bench/run).
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 math(EXPR last "${CMAKE_ARGC} - 1")
 set(what ${CMAKE_ARGV${last}})
@@ -112,8 +113,7 @@ elseif(what STREQUAL readme)
 elseif(what STREQUAL linux)
   foreach(name ${GREET_TARGETS})
     if(GREET_${name}_SYSTEM STREQUAL Linux AND GREET_${name}_TRIPLE AND NOT GREET_${name}_RUNS)
-      string(REGEX REPLACE "^linux-" "" name ${name})
-      list(APPEND out ${name})
+      list(APPEND out "${name} ${GREET_${name}_TRIPLE} ${GREET_${name}_RUNNER}")
     endif()
   endforeach()
   list(JOIN out "\n" out)

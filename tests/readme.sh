@@ -24,7 +24,7 @@ got=$(sed -n '/^| target | compiler |/,/^$/p' "$src/$doc" | sed '/^$/d')
 # (x86-64, the release's) and each row's, and no other
 news=$(awk '/^[0-9]/ { n++ } n == 1' "$src/NEWS" | tr '\n' ' ' | tr -s ' ' |
 	sed -n 's/.*- Built by CMake for Linux on \(.*\), each a static PIE.*/\1/p' | sed 's/ and /, /; s/, /\n/g' | LC_ALL=C sort)
-want=$({ echo x86-64 && cmake -P "$src/cmake/table.cmake" linux; } | LC_ALL=C sort)
+want=$({ echo x86-64 && cmake -P "$src/cmake/table.cmake" linux | sed 's/^linux-//; s/ .*//'; } | LC_ALL=C sort)
 [ "$news" = "$want" ] ||
 	fail "$(printf "NEWS's newest version is built for Linux on:\n%s\nthe table of targets makes:\n%s" "$news" "$want")"
 
