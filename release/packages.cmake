@@ -281,7 +281,8 @@ foreach(name ${GREET_BUILT})
     list(APPEND image_inputs ${dir}/greet ${notice} ${program}) # the file, after the build that makes it
     list(APPEND image_checks ${name}=${platform}=${archive}.tar.gz=${deb_arch}=${run})
   else()
-    set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
+    # no platform to put it under: its image's check fails, and says so
+    list(APPEND image_checks ${name}==${archive}.tar.gz=${deb_arch}=${run})
   endif()
   if(GREET_DPKG_DEB)
     set(libc_archive ${GREET_${name}_MUSL_DIR}/libc.a)
