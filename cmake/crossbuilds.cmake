@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Each row of the table of targets but this machine's is a sub-build of the same source
-# in build/NAME, made when GREET_BUILD_TARGETS asks for it and every package of its
-# NEEDS is installed: a plain build builds this machine's greet alone, and says what each
-# other target would need. For each row asked for this
+# in build/NAME, made when GREET_BUILD_TARGETS asks for it (asked.cmake) and its own
+# tools work (probe.cmake): a plain build builds this machine's greet alone, and says
+# what each other target lacks. For each row asked for this
 # sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR and
 # GREET_<name>_MUSL_NOTICE, its C library and that library's notice), or
 # GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full path of its

@@ -161,7 +161,8 @@ function(greet_probe name out)
       -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} ${args}
     COMMAND_ECHO NONE RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT failed)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} --target greet
+    # one step at a time, so that the first to fail is the one named
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} --target greet --parallel 1
       RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
   endif()
   set(works NO)
@@ -185,8 +186,13 @@ function(greet_probe name out)
     # import library, or the link
     set(cxx ${GREET_${name}_CXX})
     set(tool "its build")
-    if(output MATCHES "\\*\\*\\* \\[([^\n]*)\\] Error" OR output MATCHES "FAILED: ([^ \n]+)")
+    set(step "")
+    if(output MATCHES "\\*\\*\\* \\[([^\n]*)\\] Error")
       string(REGEX REPLACE ".*: " "" step "${CMAKE_MATCH_1}") # make's is FILE:LINE: STEP
+    elseif(output MATCHES "FAILED: ([^ \n]+)")
+      set(step ${CMAKE_MATCH_1})
+    endif()
+    if(step)
       if(step MATCHES "\\.res$")
         set(tool "its resource compiler ${GREET_${name}_RC}")
       elseif(step MATCHES "lib[^/]*\\.a$")
