@@ -6,7 +6,8 @@
 # and leaves that target out and takes every other one this machine builds; the
 # release's configure (GREET_EVERY_TARGET) refuses, naming it. Where the tool's package
 # is hidden, dpkg names it too; without dpkg, every target whose tools work is taken, and
-# one whose linker is gone is not. One case builds the rest. And a row of its own (a
+# one whose linker is gone is not. One case builds the rest. A tool gone since the last
+# configure makes the next try that target again, and it alone. And a row of its own (a
 # scratch row beside windows-x86_64, on the same triple, built by clang) is built by its
 # own compiler, not by the other row's.
 # usage: probes.sh SOURCE-DIR
@@ -47,6 +48,7 @@ probe_all() {
 	printf '%s\n' "$cases" | {
 		while IFS='|' read -r name packages paths targets said build; do
 			mkdir "$work/$name"
+			# shellcheck disable=SC2016 # the inner sh expands them
 			unshare -m --propagation private sh -c '
 				. "$1/hide.sh"
 				[ -z "$3" ] || hide $3 >/dev/null 2>&1 || exit 1
@@ -125,6 +127,20 @@ printf '%s\n' "$cases" | while IFS='|' read -r name packages paths targets said 
 	printf '%s' "$failed" >>"$work/failed"
 done
 failed=$(cat "$work/failed" 2>/dev/null || true)
+# A tool gone since the last configure: the next one tries that row again, and no other,
+# whose probes are kept.
+# shellcheck disable=SC2016 # the inner sh expands them
+unshare -m --propagation private sh -c '. "$1/hide.sh" && conceal /usr/bin/ld.lld /usr/lib/llvm-14/bin/ld.lld &&
+	cmake -S "$2/src" -B "$2/reference"' sh "$here" "$work" >"$work/again.log" 2>&1 ||
+	failed="$failed
+configure again, with lld gone since, failed: $(tail -n 20 "$work/again.log")"
+tried=$(sed -n "s/^-- Trying \(.*\)'s tools\$/\1/p" "$work/again.log" | tr '\n' ' ')
+if [ "$tried" = "windows-arm64 " ] && grep -q "^-- its linker .*invalid linker name.*(windows-arm64 needs" "$work/again.log"; then
+	echo "lld gone since: configure tries windows-arm64 again, and leaves it out; the other rows' probes are kept"
+else
+	failed="$failed
+lld gone since the last configure: configure tried $tried: $(grep 'windows-arm64' "$work/again.log")"
+fi
 # its compiler as its own build knows it, and the other row's
 compiler() { sed -n 's/^set(CMAKE_CXX_COMPILER_ID "\(.*\)")$/\1/p' "$clang/b/$1"/CMakeFiles/*/CMakeCXXCompiler.cmake; }
 if [ "$(compiler windows-x86_64-clang)" = Clang ] && [ "$(compiler windows-x86_64)" = GNU ]; then
