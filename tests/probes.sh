@@ -103,7 +103,7 @@ printf '%s\n' "$cases" | while IFS='|' read -r name packages paths targets said 
 	5) add "$name: the release's configure did not refuse: $(tail -n 20 "$work/$name/release.log")" ;;
 	*) add "$name: ended with $rc" ;;
 	esac
-	rest=$(echo "$reference" | grep -vxF "$(echo "$targets" | tr ' ' '\n')")
+	rest=$(echo "$reference" | grep -vxF "$(echo "$targets" | tr ' ' '\n')") || true
 	if [ "$rc" = 0 ] || [ "$rc" = 5 ]; then
 		for target in $targets; do
 			grep -qE "^-- $said.* \($target needs .*\): its cases are skipped\$" "$log" ||
@@ -132,21 +132,18 @@ failed=$(cat "$work/failed" 2>/dev/null || true)
 # shellcheck disable=SC2016 # the inner sh expands them
 unshare -m --propagation private sh -c '. "$1/hide.sh" && conceal /usr/bin/ld.lld /usr/lib/llvm-14/bin/ld.lld &&
 	cmake -S "$2/src" -B "$2/reference"' sh "$here" "$work" >"$work/again.log" 2>&1 ||
-	failed="$failed
-configure again, with lld gone since, failed: $(tail -n 20 "$work/again.log")"
+	add "configure again, with lld gone since, failed: $(tail -n 20 "$work/again.log")"
 tried=$(sed -n "s/^-- Trying \(.*\)'s tools\$/\1/p" "$work/again.log" | tr '\n' ' ')
 if [ "$tried" = "windows-arm64 " ] && grep -q "^-- its linker .*invalid linker name.*(windows-arm64 needs" "$work/again.log"; then
 	echo "lld gone since: configure tries windows-arm64 again, and leaves it out; the other rows' probes are kept"
 else
-	failed="$failed
-lld gone since the last configure: configure tried $tried: $(grep 'windows-arm64' "$work/again.log")"
+	add "lld gone since the last configure: configure tried ${tried:-none}: $(grep 'windows-arm64' "$work/again.log")"
 fi
 # its compiler as its own build knows it, and the other row's
 compiler() { sed -n 's/^set(CMAKE_CXX_COMPILER_ID "\(.*\)")$/\1/p' "$clang/b/$1"/CMakeFiles/*/CMakeCXXCompiler.cmake; }
 if [ "$(compiler windows-x86_64-clang)" = Clang ] && [ "$(compiler windows-x86_64)" = GNU ]; then
 	echo "windows-x86_64-clang: built by clang, and windows-x86_64 beside it by g++"
 else
-	failed="$failed
-windows-x86_64-clang is built by $(compiler windows-x86_64-clang), windows-x86_64 by $(compiler windows-x86_64)"
+	add "windows-x86_64-clang is built by $(compiler windows-x86_64-clang), windows-x86_64 by $(compiler windows-x86_64)"
 fi
 [ -z "$failed" ] || fail "$failed"
