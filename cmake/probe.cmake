@@ -42,9 +42,11 @@ function(greet_why name what out)
   greet_uninstalled(${name} uninstalled)
   if(uninstalled)
     list(JOIN uninstalled " " uninstalled)
-    string(APPEND what "; not installed: ${uninstalled}")
+    string(APPEND what ", not installed: ${uninstalled}")
   endif()
   list(JOIN GREET_${name}_NEEDS " " needs)
+  # one item of a list wherever it goes, as the reason of a placeholder case too
+  string(REPLACE ";" "," what "${what}")
   set(${out} "${what} (${name} needs ${needs})" PARENT_SCOPE)
 endfunction()
 

@@ -98,10 +98,10 @@ for e in $expect; do
 	re=$(printf '%s' "$package" | sed 's/[.+]/\\&/g')
 	[ "$(cat "$work/$name.rc")" = 0 ] || continue
 	# the README's plain build lists it with what it lacks, as dpkg names it
-	grep -qE "^  $target: .*; not installed: (.* )?$re( |\$)" "$work/$name/readme.log" ||
+	grep -qE "^  $target: .*not installed: (.* )?$re( |\$)" "$work/$name/readme.log" ||
 		add "$name: the plain build does not say that $target wants $package: $(grep -A 12 'Not asked for' "$work/$name/readme.log")"
 	# the ci preset, which asks for all, leaves it out with the reason
-	grep -qE "^-- (.*; )?not installed: (.* )?$re( .*)? \($target needs .*\): its cases are skipped" "$work/$name/ci.log" ||
+	grep -qE "^-- (.* )?not installed: (.* )?$re( .*)? \($target needs .*\): its cases are skipped" "$work/$name/ci.log" ||
 		add "$name: the test command's build does not leave out $target for want of $package: $(grep 'not installed' "$work/$name/ci.log")"
 done
 if grep -q 'unable to find a build program corresponding to "Unix Makefiles"' "$work/no-make/readme.log"; then

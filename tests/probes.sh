@@ -34,12 +34,12 @@ reference=$(built "$work/reference")
 
 # NAME|PACKAGES hidden|PATHS hidden|TARGETS left out (the first one the release names)|
 # what configure says of each (ERE, without |)|whether the rest are built
-cases="lld|lld lld-14||windows-arm64|its linker and C library, by /usr/bin/clang\+\+ fails: clang: error: invalid linker name in argument '-fuse-ld=lld'; not installed: lld|build
+cases="lld|lld lld-14||windows-arm64|its linker and C library, by /usr/bin/clang\+\+ fails: clang: error: invalid linker name in argument '-fuse-ld=lld', not installed: lld|build
 llvm-dlltool||/usr/lib/llvm-14/bin/llvm-dlltool /usr/bin/llvm-dlltool|windows-arm64|llvm-dlltool \(beside /usr/lib/llvm-14/bin/clang\) is not found|
 mingw-w64-headers||/usr/share/mingw-w64/include|windows windows-x86_64 windows-arm64|its compiler /usr/bin/[^ ]*\+\+, with its headers fails: .*fatal error: |
 i686-headers||/usr/i686-w64-mingw32/include|windows|its compiler /usr/bin/i686-w64-mingw32-g\+\+, with its headers fails: .*No such file|
 x86-64-headers||/usr/x86_64-w64-mingw32/include|windows-x86_64|its compiler /usr/bin/x86_64-w64-mingw32-g\+\+, with its headers fails: .*No such file|
-cross-g++|g++-aarch64-linux-gnu||linux-aarch64|its compiler aarch64-linux-gnu-g\+\+ is not found; not installed: g\+\+-aarch64-linux-gnu|
+cross-g++|g++-aarch64-linux-gnu||linux-aarch64|its compiler aarch64-linux-gnu-g\+\+ is not found, not installed: g\+\+-aarch64-linux-gnu|
 no-dpkg||/usr/bin/dpkg /usr/bin/dpkg-query /usr/bin/ld.lld /usr/lib/llvm-14/bin/ld.lld|windows-arm64|its linker and C library, by /usr/bin/clang\+\+ fails: clang: error: invalid linker name in argument '-fuse-ld=lld'|"
 # Each case, in a mount namespace of its own: configure of all (exit 2 where it fails),
 # the build's targets (3), the build (4), and the release's configure, which must
