@@ -79,7 +79,13 @@ target_link_options(greet-flags INTERFACE -nostdlib -Wl,--entry=${entry},--gc-se
 # makes of the DEFs (lists of a DLL's functions: the first names the DLL, each other
 # adds its functions to it), as libNAME.a
 function(greet_import_library target name)
+  # dlltool's name of the machine, GNU's and LLVM's alike
   string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} machine)
+  if(machine STREQUAL x86)
+    set(machine i386)
+  elseif(machine STREQUAL x86_64)
+    set(machine i386:x86-64)
+  endif()
   set(lib "${PROJECT_BINARY_DIR}/lib${name}.a")
   set(defs ${ARGN})
   list(TRANSFORM defs PREPEND "${PROJECT_SOURCE_DIR}/")

@@ -56,3 +56,17 @@ hide() {
 		  if (!((p " " a) in gone)) print }' /var/lib/dpkg/status >"$hide_dir/status"
 	mount --bind "$hide_dir/status" /var/lib/dpkg/status
 }
+# conceal PATH...: makes files or folders under /usr absent in this process's own mount
+# namespace, whatever package holds them (dpkg still says it is installed): a whiteout
+# of each, in an overlay on /usr.
+conceal() {
+	conceal_dir=$(mktemp -d)
+	mount -t tmpfs tmpfs "$conceal_dir" || return 1
+	for conceal_p; do
+		case $conceal_p in /usr/*) ;; *) echo "conceal: $conceal_p is not under /usr"; return 1 ;; esac
+		mkdir -p "$conceal_dir/upper${conceal_p%/*}"
+		mknod "$conceal_dir/upper$conceal_p" c 0 0 || return 1
+	done
+	mkdir -p "$conceal_dir/upper/usr" "$conceal_dir/work"
+	mount -t overlay overlay -o "lowerdir=/usr,upperdir=$conceal_dir/upper/usr,workdir=$conceal_dir/work" /usr
+}

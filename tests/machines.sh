@@ -4,7 +4,7 @@
 # Debian packages in a private mount namespace (hide.sh), each given the README's build
 # command, which must print the line, and the test command's build (the ci preset,
 # which asks for every target), which must build, with each target its machine lacks
-# left out and named with the package that is missing, and then run greet's cases and
+# left out, naming the tool that fails and the package that is missing, and then run greet's cases and
 # those targets' placeholders. And a user who is not root,
 # with a clone in a home folder and Debian's default user PATH, runs the README's build
 # command.
@@ -97,11 +97,11 @@ for e in $expect; do
 	target=${want%%:*} package=${want#*:}
 	re=$(printf '%s' "$package" | sed 's/[.+]/\\&/g')
 	[ "$(cat "$work/$name.rc")" = 0 ] || continue
-	# the README's plain build lists it as one it cannot build, and why
-	grep -qE "^  $target: cannot be built here, not installed: (.* )?$re( |\$)" "$work/$name/readme.log" ||
+	# the README's plain build lists it with what it lacks, as dpkg names it
+	grep -qE "^  $target: .*not installed: (.* )?$re( |\$)" "$work/$name/readme.log" ||
 		add "$name: the plain build does not say that $target wants $package: $(grep -A 12 'Not asked for' "$work/$name/readme.log")"
 	# the ci preset, which asks for all, leaves it out with the reason
-	grep -qE "^-- not installed: (.* )?$re( .*)? \($target needs .*\): its cases are skipped" "$work/$name/ci.log" ||
+	grep -qE "^-- (.* )?not installed: (.* )?$re( .*)? \($target needs .*\): its cases are skipped" "$work/$name/ci.log" ||
 		add "$name: the test command's build does not leave out $target for want of $package: $(grep 'not installed' "$work/$name/ci.log")"
 done
 if grep -q 'unable to find a build program corresponding to "Unix Makefiles"' "$work/no-make/readme.log"; then
