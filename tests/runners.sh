@@ -32,27 +32,41 @@ done
 
 # machine NAME ROOTS BUILT PACKED HIDDEN: with HIDDEN hidden (a list) and the runners'
 # roots in ROOTS, the release's configure and the build of each of its packages that
-# PACKED names (globs); the ci preset's configure and the build of BUILT; then
-# GREET_EVERY_TARGET's configure, which must fail. Each step's output is in NAME/.
+# PACKED names (globs); the ci preset's configure and the build of BUILT, and its
+# placeholders; then GREET_EVERY_TARGET's configure, which must fail. Each step's output
+# is in NAME/, and what went wrong in NAME/failed, one step after another.
 machine() {
 	mkdir "$work/$1"
 	(
 		cd "$work/src"
 		unshare -m --propagation private sh -c '
-			. "$1/hide.sh" && hide $6 >/dev/null 2>&1 || exit 1
 			log=$2/$3 release=build/$3/release ci=build/$3/ci
-			cmake --preset release -G Ninja -B "$release" -DGREET_ROOTS="$4" >"$log/release.log" 2>&1 || exit 2
-			set -f # the globs of PACKED are matched against the release'\''s files, not here
-			files=$(ninja -C "$release" -t targets all | sed -n "s|^\(packages/[^/:]*\):.*|\1|p" |
-				while read -r f; do for p in $7; do case ${f#packages/} in $p) echo "$f" ;; esac; done; done)
-			[ -n "$files" ] || { echo "no package of the release is named $7" >>"$log/release.log"; exit 3; }
-			cmake --build "$release" --target $files >>"$log/release.log" 2>&1 || exit 3
-			cmake --preset ci -B "$ci" -DGREET_ROOTS="$4" >"$log/ci.log" 2>&1 || exit 4
-			cmake --build "$ci" --target $5 >>"$log/ci.log" 2>&1 || exit 5
-			ctest --test-dir "$ci" -V -R "\\.not-run\$" >"$log/ctest.log" 2>&1 || exit 6
-			cmake --preset ci -B "$ci" -DGREET_EVERY_TARGET=ON >"$log/every.log" 2>&1 && exit 7
-			exit 0
-		' sh "$here" "$work" "$1" "$2" "$3" "$5" "$4" && echo 0 >"$work/$1.rc" || echo $? >"$work/$1.rc"
+			failed=$log/failed
+			: >"$failed"
+			. "$1/hide.sh" && hide $6 >/dev/null 2>&1 || { echo "its packages could not be hidden" >>"$failed"; exit; }
+			if cmake --preset release -G Ninja -B "$release" -DGREET_ROOTS="$4" >"$log/release.log" 2>&1; then
+				set -f # the globs of PACKED are matched against the release'\''s files, not here
+				files=$(ninja -C "$release" -t targets all | sed -n "s|^\(packages/[^/:]*\):.*|\1|p" |
+					while read -r f; do for p in $7; do case ${f#packages/} in $p) echo "$f" ;; esac; done; done)
+				if [ -z "$files" ]; then
+					echo "the release has no package named $7" >>"$failed"
+				elif ! cmake --build "$release" --target $files >>"$log/release.log" 2>&1; then
+					echo "the release'\''s packages were not made: $(tail -n 20 "$log/release.log")" >>"$failed"
+				fi
+			else
+				echo "the release'\''s configure failed: $(grep -A 6 "CMake Error" "$log/release.log" | head -n 20)" >>"$failed"
+			fi
+			if cmake --preset ci -B "$ci" -DGREET_ROOTS="$4" >"$log/ci.log" 2>&1; then
+				cmake --build "$ci" --target $5 >>"$log/ci.log" 2>&1 ||
+					echo "the ci preset'\''s build of $5 failed: $(tail -n 20 "$log/ci.log")" >>"$failed"
+				ctest --test-dir "$ci" -V -R "\\.not-run\$" >"$log/ctest.log" 2>&1 ||
+					echo "the placeholders failed: $(tail -n 20 "$log/ctest.log")" >>"$failed"
+				! cmake --preset ci -B "$ci" -DGREET_EVERY_TARGET=ON >"$log/every.log" 2>&1 ||
+					echo "with GREET_EVERY_TARGET, configure went on without the runner: $(grep "cannot run here" "$log/every.log")" >>"$failed"
+			else
+				echo "the ci preset'\''s configure failed: $(grep -A 6 "CMake Error" "$log/ci.log" | head -n 20)" >>"$failed"
+			fi
+		' sh "$here" "$work" "$1" "$2" "$3" "$5" "$4"
 	) &
 }
 # NAME:TARGET:WHY: a target that the machine builds and packs, whose cases it leaves out,
@@ -69,24 +83,17 @@ failed=""
 add() { failed="$failed
 $*"; }
 for name in wine32 qemu no-roots; do
-	log=$work/$name rc=$(cat "$work/$name.rc")
-	case $rc in
-	0) echo "$name: the release packs, the ci preset builds, and GREET_EVERY_TARGET refuses" ;;
-	1) add "$name: its packages could not be hidden" ;;
-	2) add "$name: the release's configure failed: $(grep -A 6 'CMake Error' "$log/release.log" | head -n 20)" ;;
-	3) add "$name: the release's packages were not made: $(tail -n 20 "$log/release.log")" ;;
-	4) add "$name: the ci preset's configure failed: $(grep -A 6 'CMake Error' "$log/ci.log" | head -n 20)" ;;
-	5) add "$name: the ci preset's build of the target failed: $(tail -n 20 "$log/ci.log")" ;;
-	6) add "$name: the placeholders failed: $(tail -n 20 "$log/ctest.log")" ;;
-	7) add "$name: with GREET_EVERY_TARGET, configure went on without the runner: $(grep 'cannot run here' "$log/every.log")" ;;
-	*) add "$name: ended with $rc" ;;
-	esac
+	if [ -s "$work/$name/failed" ]; then
+		add "$(sed "1s/^/$name: /" "$work/$name/failed")"
+	else
+		echo "$name: the release packs, the ci preset builds, and GREET_EVERY_TARGET refuses"
+	fi
 done
 for e in $expect; do
 	name=${e%%:*} rest=${e#*:}
 	target=${rest%%:*} package=${rest#*:}
 	log=$work/$name
-	[ "$(cat "$work/$name.rc")" = 0 ] || continue
+	grep -q "^-- Generating done" "$log/ci.log" 2>/dev/null || continue
 	re="$target cannot run here: .*$(printf '%s' "$package" | sed 's/[.+]/\\&/g')"
 	# configure names the target and why, and its placeholder reports the same
 	grep -qE "^-- $re.*: it is built, and its cases are left out\$" "$log/ci.log" ||
@@ -98,7 +105,7 @@ done
 for e in wine32:windows:wine32:i386 qemu:linux-aarch64:qemu-user-static no-roots:windows-wine10:debootstrap; do
 	name=${e%%:*} rest=${e#*:}
 	target=${rest%%:*} package=${rest#*:}
-	[ "$(cat "$work/$name.rc")" = 0 ] || continue
+	[ -f "$work/$name/every.log" ] || continue
 	tr -s ' \n' '  ' <"$work/$name/every.log" | grep -qF "$target cannot run here: " ||
 		add "$name: GREET_EVERY_TARGET's configure refused, but not for $target's runner: $(grep -A 6 'CMake Error' "$work/$name/every.log" | head -n 12)"
 	tr -s ' \n' '  ' <"$work/$name/every.log" | grep -qF "$package" ||
@@ -107,7 +114,6 @@ done
 # each built target's program, in both builds
 for e in wine32:windows/greet.exe qemu:linux-aarch64/greet no-roots:windows-arm64/greet.exe; do
 	name=${e%%:*} program=${e#*:}
-	[ "$(cat "$work/$name.rc")" = 0 ] || continue
 	for kind in release ci; do
 		[ -f "$work/src/build/$name/$kind/$program" ] || add "$name: the $kind build has no $program"
 	done
