@@ -5,9 +5,10 @@
 # other target would need. For each row asked for this
 # sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR and
 # GREET_<name>_MUSL_NOTICE, its C library and that library's notice), or
-# GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full path of its
-# runner (and GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN,
-# why there is none here.
+# GREET_<name>_MISSING, why it is not built; and, where the tests are built
+# (runners.cmake), GREET_<name>_RUN, the full path of its runner (and
+# GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN, why there is
+# none here.
 option(GREET_WINDOWS "With GREET_BUILD_TARGETS=all, take the Windows targets too" ON)
 option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_BUILD_TARGETS "" CACHE STRING

@@ -1,14 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The runner of each row that is built, or whose build it runs; a runner in a root runs
 # through in-root.sh, by a script for each of its programs in build/runners/NAME.
-# Only the cases run a target's programs: a build without them (BUILD_TESTING off, as the
-# release's) looks for no runner, and one with them builds and packs a target whose
-# runner is missing here and leaves out its cases, saying why (GREET_<name>_CANNOT_RUN,
-# which its placeholder reports), unless GREET_EVERY_TARGET asks for every target to run.
+# Only the cases run a target's programs: to a build without them (BUILD_TESTING off, as
+# the release's) a missing runner is nothing, and one with them builds and packs a target
+# whose runner is missing here and leaves out its cases, saying why
+# (GREET_<name>_CANNOT_RUN, which its placeholder reports), unless GREET_EVERY_TARGET
+# asks for every target to run.
 set(GREET_ROOTS ${GREET_ROOTS} CACHE PATH "Where tests/all.sh makes the Debian roots of runners")
-if(NOT BUILD_TESTING)
-  return()
-endif()
 
 # The packages of a row's RUNNER_NEEDS that dpkg does not have installed, as a text: one
 # named without an architecture is this machine's (or of all). Without dpkg, the probes
@@ -118,10 +116,11 @@ foreach(name ${GREET_TARGETS})
     # The test command, which has installed everything, stops here; but where the test
     # setup could not make the root, it says why, and the cases are left out.
     set(why "${name} cannot run here: ${why}")
-    if(GREET_EVERY_TARGET AND (NOT root OR NOT EXISTS "${root}.failed"))
+    if(BUILD_TESTING AND GREET_EVERY_TARGET AND (NOT root OR NOT EXISTS "${root}.failed"))
       message(FATAL_ERROR "${why}")
+    elseif(BUILD_TESTING)
+      message(STATUS "${why}: it is built, and its cases are left out")
     endif()
-    message(STATUS "${why}: it is built, and its cases are left out")
     set(GREET_${name}_CANNOT_RUN "${why}: its cases are left out")
   else()
     list(POP_FRONT run GREET_${name}_RUN GREET_${name}_WINESERVER)

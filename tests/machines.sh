@@ -55,7 +55,7 @@ machine host-compiler-alone "" "" windows-arm64:clang windows:g++-mingw-w64-i686
 machine clang-and-lld "clang lld llvm llvm-14 clang-14 lld-14" "" windows-arm64:mingw-w64-common
 machine clang-without-lld "clang llvm llvm-14 clang-14 mingw-w64-common" "" windows-arm64:lld
 machine cross-without-musl "g++-aarch64-linux-gnu qemu-user-static" "" linux-aarch64:musl-dev:arm64
-machine wine-without-32-bit "g++-mingw-w64-i686 wine wine64" "wine32:i386 libwine:i386" +windows:wine32:i386
+machine wine-without-32-bit "g++-mingw-w64-i686 mingw-w64-common wine wine64" "wine32:i386 libwine:i386" +windows:wine32:i386
 machine no-qemu "g++-aarch64-linux-gnu musl-dev:arm64 clang lld llvm llvm-14 clang-14 lld-14 mingw-w64-common debootstrap" \
 	"" +linux-aarch64:qemu-user-static +windows-arm64:qemu-user-static
 # without make, the presets' generator has no build program: CMake says so
