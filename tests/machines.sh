@@ -22,6 +22,9 @@ done
 snapshot "$1" "$work/src" >/dev/null || exit $?
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS GREET_ROOTS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# hide.sh's folders, and the builds' scratch files, go with the work folder
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 
 # What any target of the table needs, but this machine's compiler and tools: a
 # newcomer's machine has g++ and CMake, and none of the rest unless it says so.

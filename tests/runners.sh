@@ -23,6 +23,9 @@ snapshot "$1" "$work/src" >/dev/null || exit $?
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS GREET_ROOTS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 roots=/var/cache/greet/roots
+# hide.sh's folders, and the builds' scratch files, go with the work folder
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 # A machine without the runners' roots: a folder with the C libraries of other releases
 # alone, which build targets, not run them.
 mkdir "$work/libcs-alone"
