@@ -5,9 +5,10 @@
 # what each other target lacks. For each row asked for this
 # sets GREET_<name>_DIR, where its programs are (and GREET_<name>_MUSL_DIR and
 # GREET_<name>_MUSL_NOTICE, its C library and that library's notice), or
-# GREET_<name>_MISSING, why it is not built; and GREET_<name>_RUN, the full path of its
-# runner (and GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN,
-# why there is none here.
+# GREET_<name>_MISSING, why it is not built; and, where the tests are built
+# (runners.cmake), GREET_<name>_RUN, the full path of its runner (and
+# GREET_<name>_WINESERVER, its Wine's server), or GREET_<name>_CANNOT_RUN, why there is
+# none here.
 include(cmake/asked.cmake)
 include(cmake/signing.cmake)
 include(cmake/probe.cmake)
@@ -156,83 +157,5 @@ if(others)
     "by name, or for all that can be built here):\n${others}")
 endif()
 
-# The runner of each row that is built, or whose build it runs; a runner in a root runs
-# through in-root.sh, by a script for each of its programs in build/runners/NAME.
-set(GREET_ROOTS ${GREET_ROOTS} CACHE PATH "Where tests/all.sh makes the Debian roots of runners")
-foreach(name ${GREET_TARGETS})
-  set(runs ${GREET_${name}_RUNS})
-  if(runs)
-    set(GREET_${name}_MISSING ${GREET_${runs}_MISSING})
-    set(GREET_${name}_DIR ${GREET_${runs}_DIR})
-  endif()
-  set(runner ${GREET_${name}_RUNNER})
-  if(NOT GREET_${name}_DIR OR NOT runner)
-    continue()
-  endif()
-  set(programs ${runner})
-  if(GREET_${name}_SYSTEM STREQUAL Windows)
-    # Wine's server keeps a prefix up: one for the whole run of the cases.
-    list(APPEND programs wineserver)
-  endif()
-  set(root ${GREET_${name}_ROOT})
-  if(root)
-    list(GET root 0 1 root)
-    list(JOIN root - root)
-    set(root ${GREET_ROOTS}/${root})
-    set(why "")
-    if(EXISTS ${root}.failed)
-      file(READ ${root}.failed why)
-      string(STRIP "${why}" why)
-    elseif(NOT EXISTS ${root}/.packages)
-      set(why "its root is not made (${root}): tests/all.sh makes it, as root")
-    endif()
-    set(run "")
-    foreach(program ${programs})
-      if(NOT IS_ABSOLUTE ${program})
-        set(program /usr/bin/${program})
-      endif()
-      get_filename_component(script ${program} NAME)
-      set(script ${PROJECT_BINARY_DIR}/runners/${name}/${script})
-      if(NOT why AND NOT EXISTS ${root}${program})
-        set(why "${program} is not in its root (${root})")
-      endif()
-      set(words "")
-      foreach(word "${PROJECT_SOURCE_DIR}/tests/in-root.sh" "${root}" "${PROJECT_BINARY_DIR}"
-          "${program}")
-        string(REPLACE "'" "'\\''" word "${word}") # each a word of sh, whatever it holds
-        string(APPEND words " '${word}'")
-      endforeach()
-      file(WRITE ${script} "#!/bin/sh\nexec sh${words} \"$@\"\n")
-      file(CHMOD ${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-      list(APPEND run ${script})
-    endforeach()
-    if(why)
-      # where the test setup could not make the root, it says why, and the cases skip
-      set(why "${name} cannot run here: ${why}")
-      if(GREET_EVERY_TARGET AND BUILD_TESTING AND NOT EXISTS ${root}.failed)
-        message(FATAL_ERROR "${why}")
-      endif()
-      message(STATUS "${why}: its cases are skipped")
-      set(GREET_${name}_CANNOT_RUN "${why}")
-    endif()
-  else()
-    set(run "")
-    foreach(program ${programs})
-      string(MAKE_C_IDENTIFIER "${program}" id)
-      find_program(GREET_RUNNER_${id} ${program})
-      if(NOT EXISTS "${GREET_RUNNER_${id}}")
-        greet_missing(${name} ${program})
-        break()
-      endif()
-      list(APPEND run ${GREET_RUNNER_${id}})
-    endforeach()
-  endif()
-  if(GREET_${name}_MISSING)
-    set(GREET_${name}_CANNOT_RUN "${GREET_${name}_MISSING}")
-    unset(GREET_${name}_MISSING)
-  endif()
-  if(NOT GREET_${name}_CANNOT_RUN)
-    list(POP_FRONT run GREET_${name}_RUN GREET_${name}_WINESERVER)
-  endif()
-endforeach()
+# What runs each row's programs here, for its cases alone.
+include(${CMAKE_CURRENT_LIST_DIR}/runners.cmake)

@@ -1,17 +1,20 @@
 # SPDX-License-Identifier: MIT
 # What the table of targets (targets.cmake) says across its rows, for the test setup and
 # the docs: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux prints the
-# Debian packages that every row needs, the roots that runners need, the C libraries to
-# fetch from other releases, doc/packaging.md's table of targets, or the Linux targets
-# built beside this machine's, a line each: its name, triple and runner (for NEWS's
-# list of them and bench/run).
+# Debian packages that every row needs to be built and run (and debootstrap, which makes
+# the roots), the roots that runners need, the C libraries to fetch from other releases,
+# doc/packaging.md's table of targets, or the Linux targets built beside this machine's,
+# a line each: its name, triple and runner (for NEWS's list of them and bench/run).
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 math(EXPR last "${CMAKE_ARGC} - 1")
 set(what ${CMAKE_ARGV${last}})
 set(out "")
 if(what STREQUAL packages)
   foreach(name ${GREET_TARGETS})
-    list(APPEND out ${GREET_${name}_NEEDS})
+    list(APPEND out ${GREET_${name}_NEEDS} ${GREET_${name}_RUNNER_NEEDS})
+    if(GREET_${name}_ROOT)
+      list(APPEND out debootstrap) # tests/roots.sh makes each root with it
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES out)
   list(JOIN out " " out)
@@ -75,6 +78,10 @@ elseif(what STREQUAL readme)
       list(GET GREET_${name}_ROOT 0 1 root)
       list(JOIN root " " root)
       set(runner "${runner} in a Debian ${root} root")
+    endif()
+    if(GREET_${name}_RUNNER_NEEDS) # the packages of this machine its cases want
+      list(JOIN GREET_${name}_RUNNER_NEEDS ", " runner_needs)
+      set(runner "${runner} (${runner_needs})")
     endif()
     if(GREET_${name}_RUNS)
       set(compiler "`${GREET_${name}_RUNS}`'s build")

@@ -49,8 +49,12 @@
 #   NATIVE      the Debian architectures of the machines whose kernel runs its programs
 #               itself, where RUNNER names what runs them on every other machine
 #   WINEARCH    the Wine prefix's architecture, for a Windows target
-#   NEEDS       the Debian packages it needs: its compiler first, then its C library,
-#               its runner, and the tools its checks use
+#   NEEDS       the Debian packages that build it: its compiler first, then its C
+#               library and the tools its checks use
+#   RUNNER_NEEDS  the Debian packages its runner needs on this machine, where it has one
+#               (see NATIVE): what runs its programs, or the emulator of its root's
+#               architecture (a root is made by debootstrap, which the test setup installs
+#               for every ROOT). Its cases want them; its build and packages do not
 #   CANNOT      pairs of cases (a GoogleTest filter) its runner cannot run, and why
 #   EXITS       pairs of a console event (ctrl_c, ctrl_break) and the exit code its runner
 #               gives the process the event ends, where that is not Windows' own,
@@ -66,7 +70,7 @@
 function(greet_target name)
   set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM PACMAN OCI ELF PE WINGET
     SCOOP MSI PROGRAMFILES KIND ON FOR UNDER RUNNER WINEARCH RUNS)
-  set(lists WINDOWS NEEDS CANNOT EXITS ROOT NATIVE)
+  set(lists WINDOWS NEEDS RUNNER_NEEDS CANNOT EXITS ROOT NATIVE)
   cmake_parse_arguments(PARSE_ARGV 1 row "" "${one}" "${lists}")
   foreach(field ${one} ${lists})
     list(FIND row_KEYWORDS_MISSING_VALUES ${field} empty)
@@ -97,38 +101,38 @@ greet_target(linux SYSTEM Linux LIBC musl OCI amd64=amd64 ELF amd64=EM_X86_64 PA
   NEEDS g++ musl-dev strace binutils valgrind)
 greet_target(linux-i686 SYSTEM Linux TRIPLE i686-linux-gnu PROCESSOR i686 LIBC musl DEB i386
   PACMAN i686 OCI 386 ELF EM_386 RUNNER qemu-i386-static NATIVE amd64 i386
-  NEEDS g++-i686-linux-gnu musl-dev:i386)
+  NEEDS g++-i686-linux-gnu musl-dev:i386 RUNNER_NEEDS qemu-user-static)
 greet_target(linux-aarch64 SYSTEM Linux TRIPLE aarch64-linux-gnu PROCESSOR aarch64 LIBC musl
   DEB arm64 PACMAN aarch64 OCI arm64/v8 ELF EM_AARCH64 RUNNER qemu-aarch64-static
-  NEEDS g++-aarch64-linux-gnu musl-dev:arm64 qemu-user-static)
+  NEEDS g++-aarch64-linux-gnu musl-dev:arm64 RUNNER_NEEDS qemu-user-static)
 greet_target(linux-armhf SYSTEM Linux TRIPLE arm-linux-gnueabihf PROCESSOR armhf LIBC musl
   DEB armhf RPM armv7hl PACMAN armv7h OCI arm/v7 ELF EM_ARM RUNNER qemu-arm-static
-  NEEDS g++-arm-linux-gnueabihf musl-dev:armhf qemu-user-static)
+  NEEDS g++-arm-linux-gnueabihf musl-dev:armhf RUNNER_NEEDS qemu-user-static)
 greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIBC musl
   DEB s390x OCI s390x ELF EM_S390 RUNNER qemu-s390x-static
-  NEEDS g++-s390x-linux-gnu musl-dev:s390x qemu-user-static)
+  NEEDS g++-s390x-linux-gnu musl-dev:s390x RUNNER_NEEDS qemu-user-static)
 greet_target(linux-ppc64el SYSTEM Linux TRIPLE powerpc64le-linux-gnu PROCESSOR ppc64le LIBC musl
   DEB ppc64el OCI ppc64le ELF EM_PPC64 RUNNER qemu-ppc64le-static
-  NEEDS g++-powerpc64le-linux-gnu musl-dev:ppc64el qemu-user-static)
+  NEEDS g++-powerpc64le-linux-gnu musl-dev:ppc64el RUNNER_NEEDS qemu-user-static)
 # ARMv5TE with soft float, Debian's armel: its OCI platform is Go's GOARM=5, arm/v5.
 greet_target(linux-armel SYSTEM Linux TRIPLE arm-linux-gnueabi PROCESSOR armel LIBC musl
   DEB armel RPM armv5tel OCI arm/v5 ELF EM_ARM RUNNER qemu-arm-static
-  NEEDS g++-arm-linux-gnueabi musl-dev:armel qemu-user-static)
+  NEEDS g++-arm-linux-gnueabi musl-dev:armel RUNNER_NEEDS qemu-user-static)
 greet_target(linux-mipsel SYSTEM Linux TRIPLE mipsel-linux-gnu PROCESSOR mipsel LIBC musl
   DEB mipsel OCI mipsle ELF EM_MIPS RUNNER qemu-mipsel-static
-  NEEDS g++-mipsel-linux-gnu musl-dev:mipsel qemu-user-static)
+  NEEDS g++-mipsel-linux-gnu musl-dev:mipsel RUNNER_NEEDS qemu-user-static)
 # Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
 # links Debian 13's, which tests/roots.sh fetches.
 greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl
   LIBC_FROM trixie DEB riscv64 PACMAN riscv64 OCI riscv64 ELF EM_RISCV RUNNER qemu-riscv64-static
-  NEEDS g++-riscv64-linux-gnu qemu-user-static)
+  NEEDS g++-riscv64-linux-gnu RUNNER_NEEDS qemu-user-static)
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit PE IMAGE_FILE_MACHINE_I386
   WINDOWS 4.0 "Windows NT 4.0" MSI Intel PROGRAMFILES ProgramFilesFolder
   ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
   FOR "any Windows from NT 4.0 on, 32-bit or 64-bit"
   UNDER "Wine 8" RUNNER wine WINEARCH win32
-  NEEDS g++-mingw-w64-i686 wine wine32:i386
+  NEEDS g++-mingw-w64-i686 RUNNER_NEEDS wine wine32:i386
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
 # Debian's wine runs a 64-bit program through start.exe, whose process keeps that name:
 # Wine's 64-bit loader runs it as itself.
@@ -139,7 +143,7 @@ greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x
   ON "64-bit Windows, also where the 32-bit subsystem is removed"
   FOR "64-bit Windows on x86-64 processors"
   UNDER "Wine 8" RUNNER /usr/lib/wine/wine64 WINEARCH win64
-  NEEDS g++-mingw-w64-x86-64 wine64 wine
+  NEEDS g++-mingw-w64-x86-64 RUNNER_NEEDS wine64 wine
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
 # Both Windows images again under Wine 10, from Debian 13: a second implementation of
 # Windows, whose console ends a process by Ctrl+C as Windows does. It sends Ctrl+Break,
@@ -147,9 +151,9 @@ greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x
 # Ctrl+Break cases show that the program ends, not that it leaves the event to Windows.
 set(wine10 trixie amd64 wine wine64 wine32:i386)
 greet_target(windows-wine10 RUNS windows RUNNER /usr/bin/wine ROOT ${wine10} UNDER "Wine 10"
-  NEEDS debootstrap CANNOT EXITS ctrl_break 00000001)
+  RUNNER_NEEDS CANNOT EXITS ctrl_break 00000001)
 greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine64 ROOT ${wine10}
-  UNDER "Wine 10" NEEDS debootstrap CANNOT EXITS ctrl_break 00000001)
+  UNDER "Wine 10" RUNNER_NEEDS CANNOT EXITS ctrl_break 00000001)
 # Debian's clang with lld and the mingw-w64 headers: Debian has no GNU cross compiler for
 # it. No MSI: wixl makes none for ARM64 (it refuses -a arm64), nor does any other tool
 # here.
@@ -161,7 +165,7 @@ greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   WINDOWS 10.0 "Windows 10 on ARM" ON "Windows 10 and 11 on ARM64 processors"
   FOR "Windows 10 and 11 on ARM64 processors"
   UNDER "Wine 8 for ARM64" RUNNER /usr/bin/wine WINEARCH win64 ROOT bookworm arm64 wine wine64
-  NEEDS clang lld llvm llvm-14 mingw-w64-common debootstrap qemu-user-static
+  NEEDS clang lld llvm llvm-14 mingw-w64-common RUNNER_NEEDS qemu-user-static
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
 
 # Where a row's C library of another release is unpacked, with its dpkg record
@@ -253,6 +257,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   foreach(name ${GREET_TARGETS})
     if(GREET_linux_DEB AND GREET_linux_DEB IN_LIST GREET_${name}_NATIVE)
       set(GREET_${name}_RUNNER "")
+      set(GREET_${name}_RUNNER_NEEDS "")
     endif()
   endforeach()
 endif()

@@ -4,7 +4,9 @@
 # Debian packages in a private mount namespace (hide.sh), each given the README's build
 # command, which must print the line, and the test command's build (the ci preset,
 # which asks for every target), which must build, with each target its machine lacks
-# left out, naming the tool that fails and the package that is missing, and then run greet's cases and
+# left out, naming the tool that fails and the package that is missing, each whose
+# runner it lacks built with its cases left out and the runner's package named, and then
+# run greet's cases and
 # those targets' placeholders. And a user who is not root,
 # with a clone in a home folder and Debian's default user PATH, runs the README's build
 # command.
@@ -21,6 +23,9 @@ done
 snapshot "$1" "$work/src" >/dev/null || exit $?
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS GREET_ROOTS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# hide.sh's folders, and the builds' scratch files, go with the work folder
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 
 # What any target of the table needs, but this machine's compiler and tools: a
 # newcomer's machine has g++ and CMake, and none of the rest unless it says so.
@@ -29,7 +34,8 @@ every=$(cmake -P "$work/src/cmake/table.cmake" packages | tr ' ' '\n' | grep -vx
 every="$every musl musl-tools clang-14 lld-14"
 
 # machine NAME KEEP EXTRA EXPECT...: hides every package above but KEEP, and EXTRA too;
-# each EXPECT (TARGET:PACKAGE) is a target configure must leave out for want of PACKAGE
+# each EXPECT (TARGET:PACKAGE) is a target configure must leave out for want of PACKAGE,
+# or (+TARGET:PACKAGE) one it builds, leaving out its cases, whose runner wants PACKAGE
 machine() {
 	name=$1 keep=$2 extra=$3
 	shift 3
@@ -43,7 +49,7 @@ machine() {
 			[ "$(first_line build/greet)" = Hello...... ] || exit 3
 			{ cmake --preset ci && cmake --build --preset ci; } >ci.log 2>&1 || exit 4
 			# and its cases of greet, and the placeholders of the targets it left out
-			ctest --preset ci -R "^linux\.Greet\.|\.not-built\$" >ctest.log 2>&1 || exit 5
+			ctest --preset ci -R "^linux\.Greet\.|\.not-built\$|\.not-run\$" >ctest.log 2>&1 || exit 5
 		' "$work/$name" "$here" $hidden && echo 0 >"$work/$name.rc" || echo $? >"$work/$name.rc"
 	) &
 	expect="$expect $(for e; do printf ' %s=%s' "$name" "$e"; done)"
@@ -53,9 +59,9 @@ machine host-compiler-alone "" "" windows-arm64:clang windows:g++-mingw-w64-i686
 machine clang-and-lld "clang lld llvm llvm-14 clang-14 lld-14" "" windows-arm64:mingw-w64-common
 machine clang-without-lld "clang llvm llvm-14 clang-14 mingw-w64-common" "" windows-arm64:lld
 machine cross-without-musl "g++-aarch64-linux-gnu qemu-user-static" "" linux-aarch64:musl-dev:arm64
-machine wine-without-32-bit "g++-mingw-w64-i686 wine wine64" "wine32:i386 libwine:i386" windows:wine32:i386
+machine wine-without-32-bit "g++-mingw-w64-i686 mingw-w64-common wine wine64" "wine32:i386 libwine:i386" +windows:wine32:i386
 machine no-qemu "g++-aarch64-linux-gnu musl-dev:arm64 clang lld llvm llvm-14 clang-14 lld-14 mingw-w64-common debootstrap" \
-	"" linux-aarch64:qemu-user-static windows-arm64:qemu-user-static
+	"" +linux-aarch64:qemu-user-static +windows-arm64:qemu-user-static
 # without make, the presets' generator has no build program: CMake says so
 cp -R "$work/src" "$work/no-make"
 (cd "$work/no-make" && unshare -m --propagation private sh -c '. "$0/hide.sh" && hide make >/dev/null 2>&1 &&
@@ -97,6 +103,15 @@ for e in $expect; do
 	target=${want%%:*} package=${want#*:}
 	re=$(printf '%s' "$package" | sed 's/[.+]/\\&/g')
 	[ "$(cat "$work/$name.rc")" = 0 ] || continue
+	case $target in
+	+*)
+		target=${target#+}
+		grep -qE "^  $target: can be built here" "$work/$name/readme.log" ||
+			add "$name: the plain build does not say that $target can be built: $(grep -A 12 'Not asked for' "$work/$name/readme.log")"
+		grep -qE "^-- $target cannot run here: .*$re.*: it is built, and its cases are left out\$" "$work/$name/ci.log" ||
+			add "$name: the test command's build does not leave out $target's cases for want of $package: $(grep 'cannot run' "$work/$name/ci.log")"
+		continue ;;
+	esac
 	# the README's plain build lists it with what it lacks, as dpkg names it
 	grep -qE "^  $target: .*not installed: (.* )?$re( |\$)" "$work/$name/readme.log" ||
 		add "$name: the plain build does not say that $target wants $package: $(grep -A 12 'Not asked for' "$work/$name/readme.log")"
