@@ -103,7 +103,7 @@ foreach(name ${rows})
     -DCMAKE_MODULE_LINKER_FLAGS=)
   # A row not asked for is only found; one asked for is tried, and built where that works.
   if(NOT name IN_LIST asked)
-    greet_uninstalled(${name} uninstalled)
+    greet_uninstalled(uninstalled ${GREET_${name}_NEEDS})
     set(found "  ${name}: its tools are found (tried when it is asked for)")
     if(uninstalled)
       list(JOIN uninstalled " " uninstalled)

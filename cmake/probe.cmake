@@ -5,13 +5,13 @@
 # file, arguments and flags. dpkg, where there is one, only names the Debian packages of
 # the row's NEEDS that would give what fails.
 
-# The packages of a row's NEEDS that dpkg does not have installed: one named without an
-# architecture is this machine's (or of all), since musl-dev:arm64 installed is not
-# musl-dev. None where there is no dpkg.
-function(greet_uninstalled name out)
+# greet_uninstalled(OUT PACKAGE...): the packages (of a row's NEEDS or RUNNER_NEEDS) that
+# dpkg does not have installed: one named without an architecture is this machine's (or
+# of all), since musl-dev:arm64 installed is not musl-dev. None where there is no dpkg.
+function(greet_uninstalled out)
   set(missing "")
   if(GREET_DPKG_QUERY)
-    foreach(package IN LISTS GREET_${name}_NEEDS)
+    foreach(package IN LISTS ARGN)
       set(want "^installed (${GREET_linux_DEB}|all)$")
       if(package MATCHES ":")
         set(want "^installed ")
@@ -39,7 +39,7 @@ function(greet_why name what out)
   if(NOT what MATCHES " ")
     set(what "${what} is not found")
   endif()
-  greet_uninstalled(${name} uninstalled)
+  greet_uninstalled(uninstalled ${GREET_${name}_NEEDS})
   if(uninstalled)
     list(JOIN uninstalled " " uninstalled)
     string(APPEND what ", not installed: ${uninstalled}")

@@ -8,35 +8,6 @@
 # asks for every target to run.
 set(GREET_ROOTS ${GREET_ROOTS} CACHE PATH "Where tests/all.sh makes the Debian roots of runners")
 
-# The packages of a row's RUNNER_NEEDS that dpkg does not have installed, as a text: one
-# named without an architecture is this machine's (or of all). Without dpkg, the probes
-# of the runner's programs decide alone.
-function(greet_runner_uninstalled name out)
-  set(missing "")
-  if(GREET_DPKG_QUERY)
-    foreach(package IN LISTS GREET_${name}_RUNNER_NEEDS)
-      set(want "^installed (${GREET_linux_DEB}|all)$")
-      if(package MATCHES ":")
-        set(want "^installed ")
-      endif()
-      execute_process(COMMAND "${GREET_DPKG_QUERY}" -W "-f=\${db:Status-Status} \${Architecture}\\n"
-        ${package} OUTPUT_VARIABLE status ERROR_QUIET)
-      string(REPLACE "\n" ";" status "${status}")
-      set(found "")
-      foreach(line IN LISTS status)
-        if(line MATCHES "${want}")
-          set(found yes)
-        endif()
-      endforeach()
-      if(NOT found)
-        list(APPEND missing ${package})
-      endif()
-    endforeach()
-  endif()
-  list(JOIN missing " " missing)
-  set(${out} "${missing}" PARENT_SCOPE)
-endfunction()
-
 foreach(name ${GREET_TARGETS})
   set(runs ${GREET_${name}_RUNS})
   if(runs)
@@ -59,7 +30,8 @@ foreach(name ${GREET_TARGETS})
   if(needs)
     set(from " (Debian's ${needs})")
   endif()
-  greet_runner_uninstalled(${name} uninstalled)
+  greet_uninstalled(uninstalled ${GREET_${name}_RUNNER_NEEDS}) # without dpkg, the probes below decide
+  list(JOIN uninstalled " " uninstalled)
   if(uninstalled)
     set(why "its runner, ${runner}, needs ${uninstalled}, which is not installed")
   endif()

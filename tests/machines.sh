@@ -106,7 +106,7 @@ for e in $expect; do
 	case $target in
 	+*)
 		target=${target#+}
-		grep -qE "^  $target: can be built here" "$work/$name/readme.log" ||
+		grep -qE "^  $target: its tools are found" "$work/$name/readme.log" ||
 			add "$name: the plain build does not say that $target can be built: $(grep -A 12 'Not asked for' "$work/$name/readme.log")"
 		grep -qE "^-- $target cannot run here: .*$re.*: it is built, and its cases are left out\$" "$work/$name/ci.log" ||
 			add "$name: the test command's build does not leave out $target's cases for want of $package: $(grep 'cannot run' "$work/$name/ci.log")"
