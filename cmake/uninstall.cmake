@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The uninstall target: it removes what the last install from this build folder put
-# there, by the list that the install wrote (install_manifest.txt, DESTDIR and all), and
-# then greet's own folders (those named greet) where they are left empty; folders that
-# others share, such as bin, stay. Run as a script, it does the removing.
+# there, and the last install of each component (cmake --install --component), by the
+# lists that they wrote (install_manifest.txt, install_manifest_COMPONENT.txt; DESTDIR
+# and all), and then greet's own folders (those named greet) where they are left empty;
+# folders that others share, such as bin, stay. Run as a script, it does the removing.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   add_custom_target(uninstall VERBATIM
-    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
       -P ${CMAKE_CURRENT_LIST_FILE})
   # CMake lists each file under the prefix alone, where DESTDIR put it under DESTDIR:
   # a rule run after every other, of every component, makes each path the file's own.
@@ -18,10 +19,17 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     endif()]] ALL_COMPONENTS)
   return()
 endif()
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is not there (cmake --install writes it)")
+file(GLOB manifests "${BUILD}/install_manifest.txt" "${BUILD}/install_manifest_*.txt")
+if(NOT manifests)
+  message(FATAL_ERROR "nothing to uninstall: ${BUILD} holds no install_manifest.txt, nor an "
+    "install_manifest_COMPONENT.txt (cmake --install writes them)")
 endif()
-file(STRINGS "${MANIFEST}" files)
+set(files "")
+foreach(manifest IN LISTS manifests)
+  file(STRINGS "${manifest}" listed)
+  list(APPEND files ${listed})
+endforeach()
+list(REMOVE_DUPLICATES files)
 set(folders "")
 foreach(file IN LISTS files)
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")

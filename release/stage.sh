@@ -11,7 +11,12 @@ umask 022
 SOURCE_DATE_EPOCH=$(sh "$SOURCE/cmake/epoch.sh" "$SOURCE") TZ=UTC0
 export SOURCE_DATE_EPOCH TZ
 work=$(mktemp -d)
+# the work folder goes at a signal too (make, interrupted, stops the step's commands with
+# it), once the command under way has ended
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # who the packages name as their maintainer, and as their packager
 contact="greet maintainers <maintainers@greet.invalid>"
 # stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in

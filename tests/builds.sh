@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Ensures the tree as it stands builds as its users and packagers build it, each way
 # giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by
-# their SHA256SUMS: with Ninja; with Ninja Multi-Config, whose Debug build then passes
-# its cases; with a distribution's flags (dpkg-buildflags' CPPFLAGS,
+# their SHA256SUMS: with Ninja; with Ninja Multi-Config, whose default build passes its
+# cases under a plain ctest, and whose Debug build then passes its own; with a
+# distribution's flags (dpkg-buildflags' CPPFLAGS,
 # CXXFLAGS and LDFLAGS) exported for configure and build, which this machine's build
 # takes and the other targets' do not (those that hold this machine's greet differ, and
 # -g leaves it its debug sections, which the build does not strip); with a
@@ -96,6 +97,10 @@ if command -v ninja >/dev/null; then
 	if ctest --test-dir "$multi" -C Debug -N -R '^behaviour$' | grep -q 'Total Tests: 1'; then
 		skip "GoogleTest (libgtest-dev) is not installed: no cases of Ninja Multi-Config's build are run"
 	else
+		# a plain ctest, without -C, takes the configuration built without --config
+		quiet ctest --test-dir "$multi" -R '^linux\.(Greet|Image)\.' --no-tests=error ||
+			fail "a plain ctest, without -C, in Ninja Multi-Config's build failed"
+		echo "Ninja Multi-Config: a plain ctest runs the default build's cases"
 		quiet "$cmake" --build "$multi" --config Debug --target greet-tests ||
 			fail "the Debug build of Ninja Multi-Config failed"
 		quiet ctest --test-dir "$multi" -C Debug -R '^linux\.(Greet|Image)\.' --no-tests=error ||

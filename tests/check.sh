@@ -1,9 +1,51 @@
 # SPDX-License-Identifier: MIT
 # What the release checks share, sourced at their start: a work folder that goes when
-# the check ends; fail; skip, a reason the check is skipped for, which it reports at its
-# end; quiet, a command whose output shows only when it fails; and packed_here.
-work=$(mktemp -d)
+# the check ends, however it ends; fail; skip, a reason the check is skipped for, which
+# it reports at its end; quiet, a command whose output shows only when it fails; and
+# packed_here.
+#
+# A shell takes a signal only once the command it waits for has ended, which in a check
+# may be a whole build, and a signal left to its default ends it without its EXIT trap.
+# So the check runs again, with the same command line, as a child in a session of its
+# own, while this shell makes the work folder and waits. At a SIGHUP, SIGINT or SIGTERM,
+# or when the process that started it goes (ctest, stopped, leaves its tests running:
+# setpriv's parent-death signal stands in for it), it sends SIGTERM to the check's
+# process group: its commands end, and its shell with them, through its EXIT trap
+# (128+N). What the check leaves running in its session is killed, the work folder
+# goes, and this shell ends by the signal it took. (A command run in the background
+# ignores SIGINT; the check is given back its default.)
+if [ "${GREET_CHECK_OF:-}" != "$PPID" ] || [ -z "${GREET_CHECK_WORK:-}" ]; then
+	eval "set -- $(sed -z "s/'/'\\\\''/g; s/^/'/; s/\$/' /" "/proc/$$/cmdline" | tr -d '\0')"
+	if [ "${GREET_CHECK_WATCHED:-}" != $$ ] && setpriv --pdeathsig TERM true 2>/dev/null; then
+		GREET_CHECK_WATCHED=$$ exec setpriv --pdeathsig TERM "$@"
+	fi
+	unset GREET_CHECK_WATCHED
+	work=$(mktemp -d)
+	GREET_CHECK_OF=$$ GREET_CHECK_WORK=$work setsid env --default-signal=INT "$@" &
+	check=$!
+	ended=""
+	for signal in HUP INT TERM; do
+		trap 'ended='$signal'; kill -s TERM -- -'$check' 2>/dev/null || true' $signal
+	done
+	status=0
+	wait $check || status=$?
+	# a signal ends the wait at once: wait on for the check's own end
+	while [ -n "$ended" ] && kill -0 $check 2>/dev/null; do
+		wait $check || status=$?
+	done
+	kill -s KILL -- -$check 2>/dev/null || true
+	ps -e -o pid= -o sid= | awk -v sid=$check '$2 == sid { print $1 }' | xargs -r kill -s KILL 2>/dev/null || true
+	rm -rf "$work"
+	[ -z "$ended" ] || { trap - "$ended"; kill -s "$ended" $$; }
+	exit $status
+fi
+work=$GREET_CHECK_WORK
+unset GREET_CHECK_OF GREET_CHECK_WORK
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
 fail() { echo "$*"; exit 1; }
 skipped=""
 skip() { skipped="$skipped; $*"; }

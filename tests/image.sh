@@ -113,7 +113,11 @@ for tool in skopeo jq; do
 	command -v $tool >/dev/null || { echo "$tool is not installed: the container image is not checked"; exit 77; }
 done
 work=$(mktemp -d)
+# the work folder goes at a signal too, once the command under way has ended
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 version=${archive##*/greet-} version=${version%-oci.tar}
 created=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%SZ)
 dated=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')

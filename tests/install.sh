@@ -5,9 +5,11 @@
 # greets; and that the uninstall target then takes it all away again. Then, over an
 # install to a prefix, an install to the same prefix under DESTDIR, stripped: it lays out
 # the same there, its greet greets with no symbol table, and the uninstall target takes
-# away what it put there and nothing of the install before it. And the check leaves the
-# build's own record of its last install, which the uninstall target reads, as it found
-# it: run after an install of the build, the uninstall target still takes that away.
+# away what it put there and nothing of the install before it. An install of the
+# program component alone, the build's only record of an install, is taken away too.
+# And the check leaves the build's own records of its last install and of each
+# component's, which the uninstall target reads, as it found them: run after an install
+# of the build, the uninstall target still takes that away.
 # usage: install.sh BUILD-DIR LIBC
 set -eu
 build=$1 libc=$2
@@ -15,11 +17,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/check.sh"
 . "$here/first-line.sh"
 unset DESTDIR
-record=$build/install_manifest.txt
-# put back as it was, whatever becomes of the check
-[ ! -f "$record" ] || cp -p "$record" "$work/record"
-trap 'if [ -f "$work/record" ]; then cp -p "$work/record" "$record"; else rm -f "$record"; fi; rm -rf "$work"' EXIT
+# the records (install_manifest.txt, and install_manifest_COMPONENT.txt of each component
+# installed alone) put back as they were, whatever becomes of the check
+mkdir "$work/records"
+for record in "$build"/install_manifest*.txt; do
+	[ ! -f "$record" ] || cp -p "$record" "$work/records/"
+done
+trap 'rm -f "$build"/install_manifest*.txt
+	for record in "$work/records"/*; do [ ! -f "$record" ] || cp -p "$record" "$build/"; done
+	rm -rf "$work"' EXIT
 if [ -z "${GREET_INSTALL_CHECK:-}" ]; then
+	# the uninstall below is of this install alone, not of a component's before the check
+	rm -f "$build"/install_manifest_*.txt
 	cmake --install "$build" --prefix "$work/before" >/dev/null
 	GREET_INSTALL_CHECK=1 sh "$0" "$@" || exit 1
 	cmake --build "$build" --target uninstall >/dev/null
@@ -67,3 +76,14 @@ left=$(cd "$stage$dest" && find usr ! -type d -o -name greet)
 [ -z "$left" ] || fail "$(printf 'left under DESTDIR after the uninstall target:\n%s' "$left")"
 got=$(laid_out "$dest")
 [ "$got" = "$want" ] || fail "$(printf 'the uninstall of the install under DESTDIR left of the install before it:\n%s\nwanted:\n%s' "$got" "$want")"
+
+# The program component alone, where it is the build's only record: the uninstall target
+# takes it away.
+rm -f "$build"/install_manifest*.txt
+component=$work/component
+cmake --install "$build" --prefix "$component/usr" --component program >/dev/null
+[ -x "$component/usr/bin/greet" ] || fail "cmake --install --component program installed no usr/bin/greet"
+said=$(cmake --build "$build" --target uninstall 2>&1) ||
+	fail "$(printf 'the uninstall target failed after an install of the program component:\n%s' "$said")"
+left=$(cd "$component" && find usr ! -type d -o -name greet)
+[ -z "$left" ] || fail "$(printf 'left after the uninstall target of the program component'\''s install:\n%s' "$left")"

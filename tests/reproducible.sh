@@ -7,8 +7,8 @@
 # usage: reproducible.sh SOURCE-DIR
 set -eu
 src=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# the work folder, which goes however the check ends, and what it stops with it
+. "$(dirname "$0")/check.sh"
 . "$(dirname "$0")/snapshot.sh"
 snapshot "$src" "$work/tree" || exit $?
 # One build after the other, under other umasks and time zones, so that anything that

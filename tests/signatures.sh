@@ -14,8 +14,8 @@ src=$1
 for tool in minisign:minisign osslsigncode:osslsigncode openssl:openssl; do
 	command -v "${tool%%:*}" >/dev/null || { echo "${tool#*:} is not installed: skipped"; exit 77; }
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# the work folder, which goes however the check ends, and what it stops with it
+. "$(dirname "$0")/check.sh"
 . "$(dirname "$0")/snapshot.sh"
 snapshot "$src" "$work/tree" || exit $?
 fail() { echo "$*"; exit 1; }

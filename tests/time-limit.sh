@@ -11,10 +11,18 @@
 ctest=$1 tests=$2
 shift 2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
 # the processes whose environment holds a mark of this run
 left() { grep -lsa "GREET_RUN=$1/" /proc/[0-9]*/environ | sed 's,^/proc/,,; s,/environ$,,'; }
+# Ended early, by a signal too, it takes its scratch ctest and the case along, which
+# without ctest's time limit would repeat for ever.
+run="" mark=""
+trap '[ -z "$run" ] || kill -s KILL "$run" 2>/dev/null
+	[ -z "$mark" ] || left "$mark" | xargs -r kill -s KILL 2>/dev/null
+	rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 show() { for pid in $(left "$1"); do echo "$pid $(tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null)"; done; }
 while [ "$1" = -- ]; do
 	name=$2 filter=$3
