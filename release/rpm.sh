@@ -36,7 +36,16 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	spec "$work"
 	cp "$SOURCE_ARCHIVE" "$work/rpm/SOURCES/"
 	touch -d "@$SOURCE_DATE_EPOCH" "$work/greet.spec" "$work/rpm/SOURCES/${SOURCE_ARCHIVE##*/}"
-	rpmbuild -bs "$work/greet.spec"
+	# A source package holds its spec as rpmbuild expanded it, with the paths of its top
+	# folder, and owns its files by its builder, whom no %defattr changes: it is built
+	# in a mount namespace where the work folder is /tmp, as root, of a user namespace of
+	# its own where the builder is not root.
+	as_root=""
+	[ "$(id -u)" -eq 0 ] || as_root="--user --map-root-user"
+	# shellcheck disable=SC2086 # the words of an option, or none
+	unshare $as_root --mount sh -c 'mount --bind "$1" /tmp && cd /tmp &&
+		"$2" --quiet --define "_topdir /tmp/rpm" -bs /tmp/greet.spec' sh "$work" "$GREET_RPMBUILD" \
+		>"$work/rpmbuild.log" 2>&1 || { cat "$work/rpmbuild.log" >&2; exit 1; }
 	mv "$work/rpm/SRPMS/${file##*/}" "$file"
 	exit
 fi
