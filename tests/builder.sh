@@ -23,20 +23,33 @@ for tool in useradd userdel setpriv unshare git zipinfo; do
 	command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 user=greet-builder-$$
-# (another check that adds or removes a user at the same time holds /etc/passwd a moment)
-users() { # useradd|userdel ARG...
-	for _ in 1 2 3 4 5; do
-		"$@" && return
+# Another check that adds or removes a user at the same time holds /etc/passwd a
+# moment, and the processes of a namespace that has ended are gone only once the kernel
+# has reaped them: each is tried again, within a bound, until the user is there or gone.
+made() {
+	for _ in $(seq 30); do
+		useradd --create-home --user-group "$user" 2>"$work/users" && return
 		sleep 1
 	done
+	cat "$work/users"
 	return 1
 }
-users useradd --create-home --user-group "$user" || fail "useradd cannot make a user"
+gone() {
+	for _ in $(seq 30); do
+		userdel --remove "$user" 2>"$work/users"
+		getent passwd "$user" >/dev/null || return 0
+		sleep 1
+	done
+	cat "$work/users"
+	return 1
+}
+made || fail "useradd cannot make a user"
 home=$(getent passwd "$user" | cut -d: -f6)
 uid=$(id -u "$user")
 # What the user's build leaves in the shared scratch folders goes with the user.
-trap 'rm -rf "$work"; find /tmp /var/tmp /dev/shm -xdev -user "$uid" -delete 2>/dev/null;
-	users userdel --remove "$user" 2>/dev/null' EXIT
+trap 'status=$?; find /tmp /var/tmp /dev/shm -xdev -user "$uid" -delete 2>/dev/null
+	gone || { echo "the user $user is left: userdel cannot remove it"; status=1; }
+	rm -rf "$work" "$home"; exit $status' EXIT
 snapshot "$src" "$work/tree" >/dev/null || exit
 epoch=$(git -C "$work/tree" log -1 --format=%ct)
 targets="windows-x86_64"
