@@ -13,6 +13,8 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
+# CPack names its builder as each entry's owner: every archive is packed again owned by root.
+set(CPACK_POST_BUILD_SCRIPTS "${CPACK_GREET_SOURCE_DIR}/release/owners.cmake")
 if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
   # The sources: the files the project tracks and their date (source.sh), not whatever
   # else lies in the source folder, such as build folders.

@@ -326,6 +326,19 @@ add_custom_target(source-archive BYPRODUCTS ${source_archive} VERBATIM
 add_dependencies(source-archive epoch)
 list(APPEND made ${source_archive})
 list(APPEND GREET_PACKAGE_CHECKS ${source_archive})
+# The source RPM that every .rpm names as its source: the .rpm's spec and the source
+# archive, which rpmbuild --rebuild builds greet from (rpm.sh).
+if(GREET_RPMBUILD)
+  set(srpm ${out}/greet-${PROJECT_VERSION}-1.src.rpm)
+  add_custom_command(OUTPUT ${srpm} VERBATIM
+    COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS} SOURCE=${PROJECT_SOURCE_DIR}
+      VERSION=${PROJECT_VERSION} "SUMMARY=${PROJECT_DESCRIPTION}" "HOMEPAGE=${PROJECT_HOMEPAGE_URL}"
+      SOURCE_ARCHIVE=${source_archive} sh ${release}/rpm.sh ${srpm}
+    DEPENDS ${source_archive} source-archive ${release}/rpm.sh ${release}/greet.rpm.in
+      ${release}/program.sh ${news} ${epoch})
+  list(APPEND made ${srpm})
+  list(APPEND GREET_PACKAGE_CHECKS ${srpm})
+endif()
 # Where makepkg is installed, the PKGBUILD that builds the source archive, pinned by its
 # SHA-256, and its .SRCINFO, in a folder of their own as the AUR takes them; and a
 # pacman package of each Linux target that Arch names (its row's PACMAN), of what its

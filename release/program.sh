@@ -32,6 +32,8 @@ fix() {
 	chmod 0755 "$program"
 	find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
+# (the source RPM's step takes the functions alone: it packs no build)
+[ -z "${functions_only:-}" ] || return 0
 root=$work/root
 stage "$root" /usr --component program
 # the same program, with its package's note, where the install put it (its bin folder)

@@ -217,8 +217,9 @@ for zip in $zips; do
 	# what both run is there, at the top of the .zip
 	cmake -E tar tf "$zip" | grep -qx greet.exe || fail "$zip does not hold greet.exe, which the manifests run"
 done
-# Each MSI: one installer in winget's manifest, of the architecture of its greet.exe, for
-# a machine, known by the MSI's ProductCode, upgraded by installing the newer MSI.
+# Each MSI: one installer in winget's manifest, of the architecture of its greet.exe and
+# its summary's platform, checked by the SHA-256 of the MSI's bytes, for a machine, known
+# by the ProductCode of the MSI's Property table, upgraded by installing the newer MSI.
 for msi in $msis; do
 	command -v msiextract >/dev/null && command -v msiinfo >/dev/null ||
 		{ echo "msitools is not installed: no MSI is read; skipped"; exit 77; }
@@ -229,6 +230,16 @@ for msi in $msis; do
 	[ -n "$exe" ] || fail "$msi does not hold greet.exe"
 	pe_header "$exe" || fail "$msi: its greet.exe has no PE header"
 	arch=$(pe_winget)
+	# the platform the MSI's summary names (its Template), which Windows Installer
+	# installs it for, as winget names it: that of the greet.exe it holds
+	platform=$(msiinfo suminfo "$msi" | tr -d '\r' | sed -n 's/^Template: \([^;]*\);.*/\1/p')
+	case $platform in
+	Intel) platform=x86 ;;
+	x64) platform=x64 ;;
+	Arm64) platform=arm64 ;;
+	*) fail "$msi: its summary names no platform of greet's: ${platform:-none}" ;;
+	esac
+	[ "$platform" = "$arch" ] || fail "$msi is an MSI for $platform, of a greet.exe for $arch"
 	winget_archs="$winget_archs msi:$arch"
 	at=$(installer "$arch" msi)
 	[ -n "$at" ] || fail "$i has no msi installer of $arch for $name"

@@ -11,8 +11,10 @@
 #              greet.exe one byte longer), it leaves one entry, of its version, the new
 #              greet.exe, and greet's folder on PATH once
 #   downgrade  that lower version's MSI is refused over it, which stays as it was
-#   uninstall  installed and removed again (msiexec /x MSI /qn), it leaves the prefix's
-#              files and folders, its registry's keys and PATH as they were
+#   uninstall  installed and removed again (msiexec /x MSI /qn), it leaves what the MSI's
+#              tables say it writes (its files and folders, its registry's keys and
+#              values, PATH) and its uninstall entry as they were, whatever Wine itself
+#              changes in the prefix meanwhile
 #   tables     (no Wine) the MSI's tables, as msiinfo reads them, install the .zip's files
 #              into greet's folder under PROGRAMFILES, with greet's folder on PATH, of
 #              the version and the platform, with an UpgradeCode its lower version
@@ -181,26 +183,63 @@ upgrade | downgrade)
 	[ "$(on_path)" = 1 ] || fail "the system PATH does not hold $folder_entry once: $(system_path)"
 	;;
 uninstall)
-	# What Wine's services make as msiexec first starts them is made by a first msiexec
-	# that changes nothing.
-	msiexec x '{00000000-0000-0000-0000-000000000000}' >/dev/null
-	# the prefix's files and folders, each file with its checksum, but the registry's own
-	# files; the registry's keys, each with how many values it holds, but those of the
-	# hardware Wine finds, its display's (one for each process that starts a display
-	# driver) and its network cards' (written as its services come up, at a time of
-	# their own)
+	# What the MSI writes, as its tables say, and nothing else of the prefix, where Wine
+	# changes what it likes meanwhile (the values of the hardware it finds, its services'
+	# own keys): each file of the File table, in its component's folder of the Directory
+	# table, with its checksum, and each of those folders; each key and value of the
+	# Registry table; each variable of the Environment table (PATH), where its name says
+	# (* is the system's); and the uninstall entry of the MSI's ProductCode. Before and
+	# after an install and a removal, each is as it was.
+	rows "$msi" Directory | awk -F '\t' '
+		{ parent[$1] = $2; split($3, d, ":"); n = split(d[1], name, "|"); dir[$1] = name[n] }
+		function path(id) {
+			if (id == "TARGETDIR") return "drive_c"
+			if (id == "ProgramFilesFolder" || id == "ProgramFiles64Folder") return "drive_c/Program Files"
+			if (!(id in parent) || parent[id] == "") return "?" id
+			return dir[id] == "." ? path(parent[id]) : path(parent[id]) "/" dir[id]
+		}
+		END { for (id in parent) print id "\t" path(id) }' >"$work/folders"
+	unknown=$(grep -F "$(printf '\t')?" "$work/folders" | cut -f1) || true
+	[ -z "$unknown" ] || fail "${msi##*/} installs under a folder this check does not place: $unknown"
+	rows "$msi" Component | cut -f1,3 >"$work/components"
+	rows "$msi" File | awk -F '\t' -v OFS='\t' 'FILENAME == ARGV[1] { at[$1] = $2; next }
+		FILENAME == ARGV[2] { folder[$1] = $2; next }
+		{ n = split($3, name, "|"); print folder[at[$2]] "/" name[n] }' \
+		"$work/components" "$work/folders" - >"$work/written"
+	[ -s "$work/written" ] || fail "${msi##*/}'s File table names no file"
+	cut -f2 "$work/folders" | grep -v '^drive_c\(/Program Files\)\?$' >>"$work/written" || true
+	rows "$msi" Registry | awk -F '\t' -v OFS='\t' '
+		{ root = $2 == 0 ? "HKCR" : $2 == 1 ? "HKCU" : $2 == 2 ? "HKLM" : $2 == 3 ? "HKU" : "HKLM"
+		  print root "\\" $3, ($4 ~ /^[-+*]$/ ? "" : $4) }' >"$work/registry"
+	printf '%s\t\n' "$uninstall\\$code" >>"$work/registry"
+	rows "$msi" Environment | cut -f2 >"$work/variables"
 	state() { # FILE
-		(cd "$WINEPREFIX" && find . -path './*.reg' -prune -o -type f -exec sha256sum {} +) | LC_ALL=C sort >"$1"
-		(cd "$WINEPREFIX" && find . -path './*.reg' -prune -o -type d -printf '%P/\n') | LC_ALL=C sort >>"$1"
-		for hive in HKLM HKCU; do
-			w reg export "$hive" "$(winpath "$scratch/$hive.reg")" /y >/dev/null || fail "reg cannot export $hive"
-			iconv -f UTF-16 -t UTF-8 "$scratch/$hive.reg" | tr -d '\r' | awk '
-				/^\[/ { if (key != "") print key, n; key = $0; n = 0; next }
-				/^"|^@/ { n++ }
-				END { if (key != "") print key, n }' |
-				grep -Ev '^\[HKEY_LOCAL_MACHINE\\(System\\(CurrentControlSet|ControlSet[0-9]+)\\Control\\Video|Software\\(Wow6432Node\\)?Microsoft\\Windows NT\\CurrentVersion\\NetworkCards)\\' >>"$1"
-		done
-		printf 'PATH %s\n' "$(system_path)" >>"$1"
+		while IFS= read -r f; do
+			if [ -f "$WINEPREFIX/$f" ]; then
+				echo "$f $(sha256sum <"$WINEPREFIX/$f" | cut -d' ' -f1)"
+			elif [ -d "$WINEPREFIX/$f" ]; then
+				echo "$f/"
+			else
+				echo "$f none"
+			fi
+		done <"$work/written" >"$1"
+		{
+			while IFS="$(printf '\t')" read -r key name; do
+				if [ -n "$name" ]; then
+					echo "$key $name: $(value "$key" "$name")"
+				else
+					echo "$key: $(w reg query "$key" | tr -d '\r' | LC_ALL=C sort | tr '\n' ' ')"
+				fi
+			done <"$work/registry"
+			while IFS= read -r variable; do
+				name=$(echo "$variable" | sed 's/^[-=+!*]*//')
+				case $variable in
+				*'*'*) echo "system $name: $(value "$environment" "$name")" ;;
+				*) echo "user $name: $(value 'HKCU\Environment' "$name")" ;;
+				esac
+			done <"$work/variables"
+			echo "uninstall entries named greet: $(entries)"
+		} >>"$1"
 	}
 	state "$scratch/before"
 	installs
@@ -208,11 +247,8 @@ uninstall)
 	rc=$(msiexec x "$scratch/greet.msi")
 	[ "$rc" = 0 ] || fail "msiexec /x ${msi##*/} /qn ended with $rc"
 	state "$scratch/after"
-	# Windows Installer's own folder and keys, which every Windows has, are made by the
-	# first install, and kept: empty, they are no trace of greet.
-	own='^> (drive_c/windows/Installer/|\[HKEY_LOCAL_MACHINE\\Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\(Features|Products|UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))?\] 0)$'
-	left=$(diff "$scratch/before" "$scratch/after" | grep '^[<>]' | grep -Ev "$own" || true)
-	[ -z "$left" ] || fail "$(printf 'installed and removed, %s changed the prefix (<: before, >: after):\n%s' "${msi##*/}" "$left")"
+	left=$(diff "$scratch/before" "$scratch/after" | grep '^[<>]' || true)
+	[ -z "$left" ] || fail "$(printf 'installed and removed, %s left what it wrote changed (<: before, >: after):\n%s' "${msi##*/}" "$left")"
 	;;
 *) fail "usage: msi.sh install|upgrade|downgrade|uninstall|tables ..." ;;
 esac

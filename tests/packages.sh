@@ -12,7 +12,8 @@
 # .tar.gz's in the note's text alone (GREET_NOTES empty: this machine's build gives none
 # of its own, and none is read). Each .rpm holds
 # a program of its architecture (by RPM's own description of it), passes rpmlint, and
-# installs, runs and removes cleanly with rpm in a scratch root. Each package's SBOM
+# installs, runs and removes cleanly with rpm in a scratch root, and names as its source
+# the release's source RPM, which rpmbuild --rebuild builds greet from. Each package's SBOM
 # (PACKAGE.cdx.json) validates against CycloneDX 1.5's schema and names greet, the
 # checksum of the program in the package and what is linked into it, musl of its Debian
 # version; SHA256SUMS covers them all.
@@ -260,6 +261,9 @@ check_rpm() { # RPM ARCH RUNNER
 	q() { rpm -qp --qf "$1" "$rpm" 2>/dev/null; }
 	[ "${rpm##*/}" = "greet-$version-1.$(q '%{ARCH}').rpm" ] || fail "$rpm: Arch $(q '%{ARCH}'), Version $(q '%{VERSION}')"
 	[ "$(q '%{VERSION}')" = "$version" ] || fail "$rpm: wrong Version"
+	# the source RPM it names is one of the release's (check_srpm checks that one)
+	[ -f "$(dirname "$rpm")/$(q '%{SOURCERPM}')" ] ||
+		fail "$rpm names the source RPM $(q '%{SOURCERPM}'), which the release does not hold"
 	needs=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' || true)
 	[ -z "$needs" ] || fail "$rpm: a static program requires nothing: $needs"
 	rpm2cpio "$rpm" | (cd "$work" && cpio -i --quiet --to-stdout ./usr/bin/greet) >"$work/greet"
@@ -290,6 +294,38 @@ check_rpm() { # RPM ARCH RUNNER
 	$rpm -e greet >"$work/rpm.log" 2>&1 || fail "$1 does not remove: $(cat "$work/rpm.log")"
 	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
 	[ -z "$left" ] || fail "left after removal of $1: $left"
+}
+
+# The source RPM that every .rpm names: a source package of the .rpm's name, version and
+# release, of the spec and the release's own source archive, byte for byte, from which
+# rpmbuild --rebuild (in a scratch top folder, without the RPM database's check of what
+# the build needs, which a Debian machine has not) builds greet for this machine: an
+# .rpm of the release's .rpm's files and modes, whose greet greets.
+check_srpm() { # SRPM
+	srpm=$1 dir=$(dirname "$1")
+	q() { rpm -qp --qf "$1" "$srpm" 2>/dev/null; }
+	[ "$(q '%{NAME}-%{VERSION}-%{RELEASE}')" = "greet-$version-1" ] ||
+		fail "$srpm is of $(q '%{NAME}-%{VERSION}-%{RELEASE}'), not greet-$version-1"
+	[ "$(q '%{SOURCERPM}')" = "(none)" ] || fail "$srpm is no source package: it names $(q '%{SOURCERPM}') as its source"
+	[ "$(rpm -qpl "$srpm" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" = "greet-$version-Source.tar.gz greet.spec " ] ||
+		fail "$srpm should hold the source archive and greet.spec: $(rpm -qpl "$srpm" 2>/dev/null)"
+	rm -rf "$work/srpm" && mkdir -p "$work/srpm"
+	rpm2cpio "$srpm" | (cd "$work/srpm" && cpio -i --quiet "greet-$version-Source.tar.gz")
+	cmp -s "$work/srpm/greet-$version-Source.tar.gz" "$dir/greet-$version-Source.tar.gz" ||
+		fail "$srpm holds another source archive than the release's"
+	arch=$(rpm --eval '%{_arch}')
+	[ -f "$dir/greet-$version-1.$arch.rpm" ] || { skip "no .rpm of $arch, this machine's: $srpm is not rebuilt"; return; }
+	rpmbuild --rebuild --nodeps --define "_topdir $work/srpm" "$srpm" >"$work/srpm.log" 2>&1 ||
+		fail "rpmbuild --rebuild $srpm fails: $(tail -n 30 "$work/srpm.log")"
+	rebuilt=$work/srpm/RPMS/$arch/greet-$version-1.$arch.rpm
+	[ -f "$rebuilt" ] || fail "rpmbuild --rebuild $srpm made no greet-$version-1.$arch.rpm: $(find "$work/srpm/RPMS" -type f)"
+	files() { rpm -qplv "$1" 2>/dev/null | awk '{ print $1, $NF }'; }
+	[ "$(files "$rebuilt")" = "$(files "$dir/greet-$version-1.$arch.rpm")" ] ||
+		fail "$srpm rebuilt holds $(files "$rebuilt"), not the release's .rpm's $(files "$dir/greet-$version-1.$arch.rpm")"
+	rpm2cpio "$rebuilt" | (cd "$work/srpm" && cpio -i --quiet --to-stdout ./usr/bin/greet) >"$work/srpm/greet"
+	chmod 0755 "$work/srpm/greet"
+	[ "$(first_line "$work/srpm/greet")" = "Hello......" ] || fail "the greet that $srpm rebuilds does not greet"
+	rm -rf "$work/srpm"
 }
 
 # A .zip: greet.exe with a README and the license for Windows users. Its greet.exe is of
@@ -357,7 +393,7 @@ check_msi() { # MSI ZIP
 		"$(sed 's|^\(linked\t\)greet\.exe\t|\1greet/greet.exe\t|' "$work/linked-${2##*/}")"
 }
 
-debs="" rpms="" names="" zips=""
+debs="" rpms="" srpms="" names="" zips=""
 for arg; do
 	case ${arg%%=*} in *.zip) zips="$zips ${arg%%=*}" ;; esac
 done
@@ -382,6 +418,7 @@ for arg; do
 		check_zip "$p" "$kind" "${rest%%=*}" "${rest#*=}"
 		;;
 	greet-*.msi) version=${p##*/greet-} version=${version%%-*}; check_msi "$p" "${arg#*=}" ;;
+	greet-*.src.rpm) version=${p##*/greet-} version=${version%%-*}; srpms="$srpms $p"; names="$names ${p##*/}"; continue ;;
 	greet-*.rpm) version=${p##*/greet-} version=${version%%-*}; rest=${arg#*=}; check_rpm "$p" "${rest%%=*}" "${rest#*=}"; rpms="$rpms $p" ;;
 	greet-*-oci.tar) names="$names ${p##*/}"; continue ;; # the container image: image.sh checks it
 	greet-*-release-notes.txt)
@@ -397,6 +434,8 @@ for arg; do
 	esac
 	names="$names ${p##*/} ${p##*/}.cdx.json"
 done
+# after the .rpms, which name it
+for srpm in $srpms; do check_srpm "$srpm"; done
 if command -v lintian >/dev/null; then
 	complaints=$(lintian $debs 2>&1 | grep -E '^[EW]: ' || true)
 	[ -z "$complaints" ] || fail "lintian: $complaints"

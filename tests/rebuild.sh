@@ -300,7 +300,7 @@ else
 	for f in $(awk '{ print $2 }' "$work/one/packages/SHA256SUMS"); do
 		case $f in
 		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *"-$(uname -m).pkg."* | *-oci.tar | *-release-notes.txt) ;;
-		*-Source.tar.gz | *-pkgbuild/*) ;; # the sources, of every target
+		*-Source.tar.gz | *-pkgbuild/* | *.src.rpm) ;; # the sources, of every target
 		*) fail "GREET_BUILD_TARGETS=linux-aarch64 packed another target's $f" ;;
 		esac
 	done

@@ -33,8 +33,9 @@ rows=$(echo "$table" | awk -F'|' '{ gsub(/[` ]/, "", $2); print $2 }')
 for name in $rows; do
 	[ "$name" = linux ] || [ -f "$out/$name/CMakeCache.txt" ] || fail "the release has no build of $name"
 done
-# count PATTERN: the release's files whose names end so, the source archive aside
-count() { grep -v -- '-Source\.tar\.gz$' "$out/packages/SHA256SUMS" | grep -cE -- "$1\$" || true; }
+# count PATTERN: the release's files whose names end so, the source archive and the
+# source RPM aside
+count() { grep -vE -- '-Source\.tar\.gz$|\.src\.rpm$' "$out/packages/SHA256SUMS" | grep -cE -- "$1\$" || true; }
 for format in '.tar.gz=\.tar\.gz' '.deb=\.deb' '.rpm=\.rpm' 'pacman=\.pkg\.tar\.zst' '.zip=\.zip' \
 	'MSI=\.msi'; do
 	listed=${format%%=*} file=${format#*=}
