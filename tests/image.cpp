@@ -127,7 +127,8 @@ TEST_F(Image, LinuxProgramIsHardened)
 	const std::string relocations = output_of({GREET_READELF, "-rW", canary});
 	ASSERT_NE(relocations.find("Relocation section '.rel"), std::string::npos)
 		<< canary << " keeps no relocations (--emit-relocs)";
-	const std::regex call("(^|\n)([0-9a-f]+) +[0-9a-f]+ +R_[0-9A-Z_]+ +[0-9a-f]+ +__stack_chk_fail(_local)?\\b");
+	const std::regex call("(^|\n)([0-9a-f]+) +[0-9a-f]+ +R_[0-9A-Z_]+ +[0-9a-f]+ "
+			      "+__stack_chk_fail(_local)?\\b");
 	bool checked = false;
 	for (auto i = std::sregex_iterator(relocations.begin(), relocations.end(), call);
 	     i != std::sregex_iterator(); ++i) {
