@@ -11,13 +11,15 @@
 #   x86_64-linux-gnu's musl is x86_64-linux-musl, in /usr/lib and /usr/include;
 # - a compiler that builds for musl itself (Alpine's, whose C library it is): where it
 #   finds rcrt1.o and <stdio.h>;
+# - Fedora's, a root of musl's own named by the processor, with the compiler's multilib
+#   folder: /usr/x86_64-linux-musl/lib64 and /usr/x86_64-linux-musl/include;
 # - the musl-gcc wrapper, where it wraps a compiler of this build's machine: the folders
 #   its specs file gives the compiler (-L for the library, the first -isystem for the
 #   headers), wherever the system put them (Arch: /usr/lib/musl/lib and
-#   /usr/lib/musl/include; Fedora: its musl-gcc package's).
+#   /usr/lib/musl/include).
 # The notice is musl's COPYRIGHT where the system keeps it: Debian's
 # /usr/share/doc/musl-dev/copyright, Arch's /usr/share/licenses/musl/COPYRIGHT, Fedora's
-# /usr/share/licenses/musl-libc/COPYRIGHT.
+# /usr/share/licenses/musl-libc/COPYRIGHT (of the package that musl-devel needs).
 function(greet_musl_dir compiler root out)
   set(dir "")
   set(include "")
@@ -26,9 +28,22 @@ function(greet_musl_dir compiler root out)
   execute_process(COMMAND ${compiler} -dumpmachine
     OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REPLACE gnu musl musl_arch "${multiarch}")
+  # Fedora's musl-devel and musl-libc-static: a root of musl's own in /usr, named by the
+  # processor as musl names it, with the library folder of the compiler's multilib
+  # (x86_64-linux-musl/lib64)
+  string(REGEX REPLACE "-.*" "" cpu "${machine}")
+  string(REGEX REPLACE "^i[3-6]86$" i386 cpu "${cpu}")
+  string(REPLACE ppc64le powerpc64le cpu "${cpu}")
+  execute_process(COMMAND ${compiler} -print-multi-os-directory
+    OUTPUT_VARIABLE multilib OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  get_filename_component(multilib "${multilib}" NAME)
+  set(fedora "${root}/usr/${cpu}-linux-musl")
   if(musl_arch AND EXISTS "${root}/usr/lib/${musl_arch}/rcrt1.o")
     set(dir "${root}/usr/lib/${musl_arch}")
     set(include "${root}/usr/include/${musl_arch}")
+  elseif(cpu AND multilib AND EXISTS "${fedora}/${multilib}/rcrt1.o")
+    set(dir "${fedora}/${multilib}")
+    set(include "${fedora}/include")
   elseif(NOT root AND machine MATCHES "-musl")
     execute_process(COMMAND ${compiler} -print-file-name=rcrt1.o
       OUTPUT_VARIABLE start OUTPUT_STRIP_TRAILING_WHITESPACE)
