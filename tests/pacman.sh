@@ -191,7 +191,7 @@ for arg; do
 	[ "$package" != "$arch_made" ] || name="makepkg's $name of Arch's settings"
 	info=$(bsdtar -xOf "$package" .PKGINFO)
 	arch=$(echo "$info" | sed -n 's/^arch = //p')
-	depends=$(echo "$info" | sed -n 's/^depend = //p' | tr '\n' ' ')
+	depends=$(echo "$info" | sed -n 's/^depend = //p' | tr '\n' ' ' | sed 's/ $//')
 	[ -z "$depends" ] || fail "$name depends on $depends, and greet needs nothing"
 	[ "${package##*/}" = "greet-$version-1-$arch.pkg.tar.zst" ] || fail "$name is of architecture $arch, or not of version $version"
 	case " $archs " in *" $arch "*) ;; *) fail "$name is of $arch, which the PKGBUILD's arch does not name: $archs" ;; esac
