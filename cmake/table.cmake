@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # What the table of targets (targets.cmake) says across its rows, for the test setup and
-# the docs: cmake -P cmake/table.cmake packages|roots|libcs|readme prints the Debian
-# packages that every row needs, the roots that runners need, the C libraries to fetch
-# from other releases, or doc/packaging.md's table of targets.
+# the docs: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux prints the
+# Debian packages that every row needs, the roots that runners need, the C libraries to
+# fetch from other releases, doc/packaging.md's table of targets, or the Linux targets
+# built beside this machine's, a line each: its name, triple and runner (for NEWS's
+# list of them and bench/run).
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 math(EXPR last "${CMAKE_ARGC} - 1")
 set(what ${CMAKE_ARGV${last}})
@@ -108,7 +110,14 @@ elseif(what STREQUAL readme)
     endif()
     string(APPEND out "\n| `${name}` | ${compiler} | ${libc} | ${runner} | ${packages} | ${cannot} |")
   endforeach()
+elseif(what STREQUAL linux)
+  foreach(name ${GREET_TARGETS})
+    if(GREET_${name}_SYSTEM STREQUAL Linux AND GREET_${name}_TRIPLE AND NOT GREET_${name}_RUNS)
+      list(APPEND out "${name} ${GREET_${name}_TRIPLE} ${GREET_${name}_RUNNER}")
+    endif()
+  endforeach()
+  list(JOIN out "\n" out)
 else()
-  message(FATAL_ERROR "usage: cmake -P cmake/table.cmake packages|roots|libcs|readme")
+  message(FATAL_ERROR "usage: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${out}")

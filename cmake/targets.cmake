@@ -110,6 +110,13 @@ greet_target(linux-s390x SYSTEM Linux TRIPLE s390x-linux-gnu PROCESSOR s390x LIB
 greet_target(linux-ppc64el SYSTEM Linux TRIPLE powerpc64le-linux-gnu PROCESSOR ppc64le LIBC musl
   DEB ppc64el OCI ppc64le ELF EM_PPC64 RUNNER qemu-ppc64le-static
   NEEDS g++-powerpc64le-linux-gnu musl-dev:ppc64el qemu-user-static)
+# ARMv5TE with soft float, Debian's armel: its OCI platform is Go's GOARM=5, arm/v5.
+greet_target(linux-armel SYSTEM Linux TRIPLE arm-linux-gnueabi PROCESSOR armel LIBC musl
+  DEB armel RPM armv5tel OCI arm/v5 ELF EM_ARM RUNNER qemu-arm-static
+  NEEDS g++-arm-linux-gnueabi musl-dev:armel qemu-user-static)
+greet_target(linux-mipsel SYSTEM Linux TRIPLE mipsel-linux-gnu PROCESSOR mipsel LIBC musl
+  DEB mipsel OCI mipsle ELF EM_MIPS RUNNER qemu-mipsel-static
+  NEEDS g++-mipsel-linux-gnu musl-dev:mipsel qemu-user-static)
 # Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
 # links Debian 13's, which tests/roots.sh fetches.
 greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl

@@ -135,7 +135,7 @@ endif()
 file(CONFIGURE OUTPUT static-libraries.txt CONTENT "${static}")
 
 # Signed with Authenticode where a certificate is given, as it is installed, after the
-# install's strip, which a signature would not outlive (packages.cmake): the image the
+# install's strip, which a signature would not outlive (install.cmake): the image the
 # build links is unsigned. A new certificate or key links it again, so that it is
 # installed and packed anew.
 set(certificate "${GREET_AUTHENTICODE_CERTIFICATE}")

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# What is installed, and the release made of it. Each build packs itself with CPack: a
-# .tar.gz for Linux, a .zip for Windows, of what `cmake --install --strip` installs. The
+# The release, made of what is installed (cmake/install.cmake). Each build packs itself
+# with CPack: a .tar.gz for Linux, a .zip for Windows, of what `cmake --install --strip`
+# installs. The
 # build on this machine has `packages`, the release: every target's packages, in
 # build/packages, each made by a step of its own in this folder from what `cmake
 # --install` stages of its build (stage.sh), each program stripped by its target's strip:
@@ -20,11 +21,8 @@
 # a changed setting reaches it at the next build. Modes are fixed (directories 0755,
 # files 0644, programs 0755) whatever the builder's umask, and times are the sources'
 # (epoch.sh).
-include(GNUInstallDirs)
 set(release ${PROJECT_SOURCE_DIR}/release) # the steps that pack, and what they pack with
 set(staging ${release}/stage.sh)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PROJECT_CONFIG_FILE ${release}/cpack.cmake)
@@ -35,76 +33,13 @@ set(CPACK_GREET_TOOLS ${GREET_TOOLS})
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_GREET_SOURCE_TREE "${PROJECT_BINARY_DIR}/source-tree")
 
-# The name CPack gives a target's package, its row's ARCHIVE: this machine's from the
-# table, a sub-build's handed over by the build on this machine.
-if(NOT CMAKE_CROSSCOMPILING)
-  set(GREET_ARCHIVE ${GREET_linux_ARCHIVE})
-endif()
+# The name CPack gives a target's package, its row's ARCHIVE (install.cmake).
 set(CPACK_SYSTEM_NAME ${GREET_ARCHIVE})
-# The description as a summary of what the command does: "writes ...", for the man
-# page's NAME and the .deb's synopsis.
-string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
-string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
-string(TOLOWER "${first}" first)
-set(GREET_SUMMARY "${first}${rest}")
-
 if(WIN32)
-  # The Windows user's README and the license, with CR LF so that every editor shows them.
-  configure_file(doc/README-Windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  # greet.exe, stripped by `cmake --install --strip` as install(TARGETS) would strip it,
-  # but with the time stamp its link gives it, none: GNU strip stamps a PE image with
-  # SOURCE_DATE_EPOCH, or else the time now. Then signed, where it is (windows.cmake),
-  # since a signature would not outlive the strip.
-  install(PROGRAMS $<TARGET_FILE:greet> DESTINATION .)
-  set(exe "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/greet.exe\"")
-  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -E env SOURCE_DATE_EPOCH=0
-      [==[${CMAKE_STRIP}]==] ${exe} COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
-  if(GREET_SIGN)
-    set(words "")
-    foreach(word ${GREET_SIGN})
-      string(APPEND words " [==[${word}]==]")
-    endforeach()
-    install(CODE "execute_process(COMMAND${words} ${exe} COMMAND_ERROR_IS_FATAL ANY)")
-  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   include(CPack)
   return()
-endif()
-
-# The man page as Debian ships it, dated by the sources; gzip -9n keeps no name or
-# time that would vary. Made at every build, it is rewritten only when it changes.
-set(GREET_DATE "@GREET_DATE@") # filled in at build time
-configure_file(doc/greet.1 greet.1.in @ONLY)
-add_custom_target(man ALL BYPRODUCTS greet.1 greet.1.gz VERBATIM
-  COMMAND ${CMAKE_COMMAND} -E env ${GREET_TOOLS}
-    sh ${PROJECT_SOURCE_DIR}/cmake/man.sh ${PROJECT_SOURCE_DIR} greet.1.in greet.1)
-# The install takes both: whatever a build is asked for that makes greet makes its page.
-add_dependencies(greet man)
-install(TARGETS greet COMPONENT program)
-install(FILES ${PROJECT_BINARY_DIR}/greet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-  COMPONENT program)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
-# The static greet carries the C library's code, and so its license notice.
-if(greet_libc STREQUAL musl)
-  install(FILES ${GREET_MUSL_NOTICE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.musl
-    COMPONENT license)
-elseif(greet_libc STREQUAL glibc-static)
-  # (the first named LICENSE.glibc, any other after its own name: LICENSE.glibc-LICENSES)
-  list(GET GREET_GLIBC_NOTICE 0 first)
-  install(FILES ${first} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.glibc
-    COMPONENT license)
-  set(others ${GREET_GLIBC_NOTICE})
-  list(REMOVE_AT others 0)
-  foreach(file ${others})
-    get_filename_component(name ${file} NAME)
-    install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.glibc-${name}
-      COMPONENT license)
-  endforeach()
 endif()
 
 # A packages target that makes none, removes those left from other settings, and says why.
@@ -346,7 +281,8 @@ foreach(name ${GREET_BUILT})
     list(APPEND image_inputs ${dir}/greet ${notice} ${program}) # the file, after the build that makes it
     list(APPEND image_checks ${name}=${platform}=${archive}.tar.gz=${deb_arch}=${run})
   else()
-    set(GREET_NO_IMAGE "OCI's name of ${name}'s architecture (${deb_arch}) is not known here")
+    # no platform to put it under: its image's check fails, and says so
+    list(APPEND image_checks ${name}==${archive}.tar.gz=${deb_arch}=${run})
   endif()
   if(GREET_DPKG_DEB)
     set(libc_archive ${GREET_${name}_MUSL_DIR}/libc.a)

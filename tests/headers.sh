@@ -22,8 +22,9 @@ defined_as() {
 
 # elf_header EXECUTABLE: sets elf_machine (elf.h's name of its machine, such as
 # EM_AARCH64), elf_bits (32 or 64), elf_endian (little or big) and, on ARM, elf_abi
-# (eabihf or eabi) and elf_arm (the architecture, such as v7); fails where readelf
-# cannot read it.
+# (eabihf or eabi, the EABI version 5 with hard or soft float; base for any other, as
+# Debian names the old ABI) and elf_arm (the architecture, such as v7 or v5TE); fails
+# where readelf cannot read it.
 elf_header() {
 	elf_text=$(readelf -h "$1" 2>&1) || return 1
 	elf_field() { echo "$elf_text" | sed -n "s/^ *$1: *//p"; }
@@ -35,7 +36,11 @@ elf_header() {
 	elf_machine=$(defined_as "$elf_h" EM_ "$number")
 	elf_abi="" elf_arm=""
 	if [ "$elf_machine" = EM_ARM ]; then
-		case $(elf_field Flags) in *hard-float*) elf_abi=eabihf ;; *) elf_abi=eabi ;; esac
+		case $(elf_field Flags) in
+		*"Version5 EABI"*hard-float*) elf_abi=eabihf ;;
+		*"Version5 EABI"*soft-float*) elf_abi=eabi ;;
+		*) elf_abi=base ;;
+		esac
 		elf_arm=$(readelf -A "$1" | sed -n 's/^ *Tag_CPU_arch: *//p')
 	fi
 }
@@ -56,15 +61,26 @@ elf_is_deb() {
 
 # elf_is_rpm EXECUTABLE ARCH MACHINE: the program is of its row's ELF machine and of that
 # RPM architecture, by RPM's own description of it: its ISA's name (RPM's platform
-# macros name one for each machine, the table below) and width and, on ARM, its float
-# ABI.
+# macros name one for each machine, the table below; on ARM the architecture itself,
+# armv7hl or armv5tel, which the program's own attributes spell), its width and, on ARM,
+# its float ABI, and on MIPS its byte order (mipsel, mips64el: RPM's names of the
+# little-endian ones).
 elf_is_rpm() {
 	elf_header "$1" || return 1
 	[ "$elf_machine" = "$3" ] || return 1
 	case $elf_machine in
 	EM_X86_64 | EM_386) isa=x86 ;;
 	EM_AARCH64) isa=aarch ;;
-	EM_ARM) isa=armv7hl ;;
+	EM_ARM)
+		isa=arm$(echo "$elf_arm" | tr '[:upper:]' '[:lower:]')
+		[ "$elf_abi" != eabihf ] || isa=${isa}h
+		[ "$elf_endian" != little ] || isa=${isa}l
+		;;
+	EM_MIPS)
+		isa=mips
+		case $2 in *el) rpm_endian=little ;; *) rpm_endian=big ;; esac
+		[ "$elf_endian" = "$rpm_endian" ] || isa="mips, $elf_endian-endian"
+		;;
 	EM_S390) isa=s390 ;;
 	EM_PPC64) isa=ppc ;;
 	EM_RISCV) isa=riscv ;;
@@ -78,7 +94,8 @@ elf_is_rpm() {
 
 # oci_platform EXECUTABLE: the platform OCI names the program's: Go's name of its
 # processor (GOARCH, which OCI's platforms take), by its ELF machine, word size and byte
-# order, with ARM's architecture as the variant (arm64's is always v8).
+# order, with ARM's architecture as the variant (arm64's is always v8): GOARM=6 and 7
+# are of hard float, 5 of soft float (Debian's armel, ARMv5TE).
 oci_platform() {
 	elf_header "$1" || { echo "no ELF executable"; return; }
 	case "$elf_machine $elf_bits $elf_endian" in
@@ -86,8 +103,16 @@ oci_platform() {
 	"EM_386 32 little") echo 386 ;;
 	"EM_AARCH64 64 little") echo arm64/v8 ;;
 	"EM_ARM 32 little")
-		case $elf_abi in eabihf) echo "arm/$elf_arm" ;; *) echo "arm, soft-float" ;; esac
+		case "$elf_abi $elf_arm" in
+		"eabihf v6"* | "eabihf v7"*) echo "arm/$(echo "$elf_arm" | cut -c1-2)" ;;
+		"eabi v5"*) echo arm/v5 ;;
+		*) echo "arm, $elf_abi $elf_arm" ;;
+		esac
 		;;
+	"EM_MIPS 32 little") echo mipsle ;;
+	"EM_MIPS 32 big") echo mips ;;
+	"EM_MIPS 64 little") echo mips64le ;;
+	"EM_MIPS 64 big") echo mips64 ;;
 	"EM_S390 64 big") echo s390x ;;
 	"EM_PPC64 64 little") echo ppc64le ;;
 	"EM_RISCV 64 little") echo riscv64 ;;

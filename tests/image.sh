@@ -17,7 +17,8 @@
 # usage: image.sh [--musl ROOT]... LAYOUT ARCHIVE EPOCH-FILE LICENSE NOTICE
 # TARGET=PLATFORM=TGZ=ARCH=RUNNER... (TGZ the target's .tar.gz; NOTICE this machine's
 # musl's, ROOT another release's musl, as packages.sh takes them; PLATFORM as OCI names
-# it, such as arm/v7; ARCH Debian's name of the target's architecture; RUNNER empty
+# it, such as arm/v7, and empty where the table names none; ARCH Debian's name of the
+# target's architecture; RUNNER empty
 # where this kernel runs the program, "none" where its runner is not installed). The
 # containers run in a namespace of their own, where the script runs itself as image.sh
 # --contained WORK ARCHIVE VERSION PLATFORM..., this machine's platform first.
@@ -136,6 +137,13 @@ tells() { # WHAT JSON-OF-ITS-ANNOTATIONS
 	[ "$(echo "$2" | jq -r "$said")" = "$says" ] ||
 		fail "$(printf '%s says:\n%s\nwanted:\n%s' "$1" "$(echo "$2" | jq -r "$said")" "$says")"
 }
+
+# Every Linux target has its platform: one that OCI's names do not know has no image.
+for image; do
+	rest=${image#*=}
+	arch=${rest#*=} arch=${arch#*=} arch=${arch%%=*}
+	[ -n "${rest%%=*}" ] || fail "${image%%=*}: OCI names no platform of its architecture ($arch): it has no image"
+done
 
 # The index: every platform of the table, each once, and nothing else.
 skopeo inspect --raw "$ref" >"$work/index.json" || fail "skopeo cannot read $ref"

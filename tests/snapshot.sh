@@ -3,8 +3,10 @@
 # the files it tracks as they stand, edits not yet committed among them (as a commit of
 # their own, which git stash create makes without touching SOURCE-DIR), so that a check
 # tests what is being built rather than the last commit. Files that git does not track
-# are not in it, as they are in no package of the sources: it names them. Where
-# SOURCE-DIR is no clone, the check is skipped (77).
+# are not in it, as they are in no package of the sources: it names them. Its objects are
+# copies, not links to SOURCE-DIR's: a check that hands its clone to another user, or
+# changes it, leaves SOURCE-DIR as it was. Where SOURCE-DIR is no clone, the check is
+# skipped (77).
 snapshot() {
 	git -C "$1" rev-parse HEAD >/dev/null 2>&1 || { echo "$1 is not a git checkout: skipped"; return 77; }
 	# (a commit needs a name, which a machine may not have configured)
@@ -13,6 +15,6 @@ snapshot() {
 		commit=$(git -C "$1" rev-parse HEAD)
 	untracked=$(git -C "$1" ls-files --others --exclude-standard --directory | sed -n '1,10p;11{s/.*/.../p;q}' | tr '\n' ' ')
 	[ -z "$untracked" ] || echo "not tracked, so not checked: $untracked"
-	git clone -q --no-checkout "$1" "$2" && git -C "$2" fetch -q origin "$commit" &&
+	git clone -q --no-hardlinks --no-checkout "$1" "$2" && git -C "$2" fetch -q origin "$commit" &&
 		git -C "$2" checkout -q "$commit"
 }

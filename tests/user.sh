@@ -6,7 +6,8 @@
 # an empty GREET_ROOTS), it names it and what to run as root, and fails; and
 # tests/in-root.sh runs a program of each root that is made with a build folder in the
 # home folder, and one in /tmp, at the same path inside the root, with one / for every
-# run (and as root, makes nothing in the root). It makes such a user with useradd and
+# run (and as root, makes nothing in the root); and the clone it hands the user leaves the
+# source's files with their owner. It makes such a user with useradd and
 # removes it after, so it runs as root alone.
 # usage: user.sh SOURCE-DIR
 set -eu
@@ -43,6 +44,9 @@ as_user() {
 clone=$home/greet
 snapshot "$src" "$clone" >/dev/null || exit
 chown -R "$user:$user" "$clone"
+# the user's clone is the user's alone: the source's files are still their owner's
+[ -z "$(find "$src" -user "$user" | sed -n 1p)" ] ||
+	fail "handing the clone to $user gave $user the source's files too: $(find "$src" -user "$user" | sed -n 1p)"
 
 # setup.sh on this machine as it is: it needs nothing, or names what only root adds
 status=0
