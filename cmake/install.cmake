@@ -61,7 +61,15 @@ if(greet_libc STREQUAL musl)
   install(FILES ${GREET_MUSL_NOTICE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.musl
     COMPONENT license)
 elseif(greet_libc STREQUAL glibc-static)
-  set(GREET_GLIBC_NOTICE /usr/share/doc/libc6/copyright CACHE FILEPATH "glibc's license notice")
-  install(FILES ${GREET_GLIBC_NOTICE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.glibc
+  # (the first named LICENSE.glibc, any other after its own name: LICENSE.glibc-LICENSES)
+  list(GET GREET_GLIBC_NOTICE 0 first)
+  install(FILES ${first} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.glibc
     COMPONENT license)
+  set(others ${GREET_GLIBC_NOTICE})
+  list(REMOVE_AT others 0)
+  foreach(file ${others})
+    get_filename_component(name ${file} NAME)
+    install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.glibc-${name}
+      COMPONENT license)
+  endforeach()
 endif()

@@ -9,9 +9,10 @@
 # takes and the other targets' do not (those that hold this machine's greet differ, and
 # -g leaves it its debug sections, which the build does not strip); with a
 # distribution's own package note in LDFLAGS
-# (dh-package-notes), which this machine's greet then carries; with Fedora's LDFLAGS,
-# whose packed relocations greet linked with musl must not take up, so that it still
-# writes its line; from a source folder and a build folder outside it whose paths hold a
+# (dh-package-notes), which this machine's greet then carries; with Fedora's flags, of
+# link-time optimization and LDFLAGS whose packed relocations greet linked with musl
+# must not take up, so that it still writes its line and its programs pass the cases
+# that read them; from a source folder and a build folder outside it whose paths hold a
 # space, shell metacharacters and a comma, where CMake's package target packs the same
 # .tar.gz and the runners' scripts run their programs; from the source archive, which
 # holds the files the project tracks and their date, unpacked where there is no git and
@@ -159,17 +160,58 @@ else
 	skip "dpkg-buildflags (dpkg-dev) is not installed: no distribution's flags are tried"
 fi
 
-# As Fedora links: its LDFLAGS pack relative relocations (DT_RELR), which musl before
-# 1.2.4 does not apply, so that greet linked with them dies before its first line.
+# As Fedora builds (redhat-rpm-config's %optflags and %build_ldflags, as %cmake exports
+# them, with the build type None; without its compiler specs files, which are Fedora's
+# alone): link-time optimization with fat objects, and LDFLAGS that pack relative
+# relocations (DT_RELR), which musl before 1.2.4 does not apply, so that greet linked
+# with them dies before its first line. greet writes its line, the cases that read the
+# programs pass, and the install holds musl's notice. As root, musl is where Fedora's
+# musl-devel and musl-libc-static put it (/usr/x86_64-linux-musl, with the compiler's
+# multilib folder), its notice where musl-libc does, and Debian's own files, and
+# glibc's notice, are hidden in a mount namespace of the build's own.
+fedora="" where="Debian's musl"
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && [ "$(uname -m)" = x86_64 ] &&
+	[ -f /usr/lib/x86_64-linux-musl/libc.a ] && [ -f /usr/share/doc/musl-dev/copyright ]; then
+	lib=$(basename "$(c++ -print-multi-os-directory)")
+	root=$work/fedora/usr/x86_64-linux-musl
+	mkdir -p "$root/$lib" "$root/include" "$work/fedora/usr/share/licenses/musl-libc" "$work/fedora-work"
+	cp -a /usr/lib/x86_64-linux-musl/. "$root/$lib/"
+	cp -a /usr/include/x86_64-linux-musl/. "$root/include/"
+	cp /usr/share/doc/musl-dev/copyright "$work/fedora/usr/share/licenses/musl-libc/COPYRIGHT"
+	# shellcheck disable=SC2016 # for the shell in the namespace
+	fedora='mount -t overlay greet -o "lowerdir=/usr,upperdir=$3/fedora/usr,workdir=$3/fedora-work" /usr &&
+		for d in /usr/lib/x86_64-linux-musl /usr/include/x86_64-linux-musl /usr/share/doc/musl-dev /usr/share/doc/libc6; do
+			mount -t tmpfs -o mode=0755 greet "$d" || exit; done && '
+	where="musl where Fedora has it"
+fi
+# shellcheck disable=SC2016 # for the shell that runs it
+steps='"$1" -S "$2" -B "$2/build-relr" -DCMAKE_BUILD_TYPE=None && "$1" --build "$2/build-relr" --target greet greet-quick greet-canary greet-tests &&
+	ctest --test-dir "$2/build-relr" -R "^linux\.Image\." && "$1" --install "$2/build-relr" --prefix "$3/fedora-install"'
 (
-	export LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,pack-relative-relocs -Wl,-z,now"
-	quiet "$cmake" -S "$s" -B "$s/build-relr" -DBUILD_TESTING=OFF &&
-		quiet "$cmake" --build "$s/build-relr" --target greet
-) || fail "the build with -z pack-relative-relocs in LDFLAGS failed"
+	flags="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall"
+	flags="$flags -Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS"
+	flags="$flags -fstack-protector-strong -fasynchronous-unwind-tables -fstack-clash-protection"
+	# (and those of x86-64, where this machine is one)
+	[ "$(uname -m)" != x86_64 ] || flags="$flags -m64 -march=x86-64 -mtune=generic -fcf-protection \
+		-fno-omit-frame-pointer -mno-omit-leaf-frame-pointer"
+	export CXXFLAGS="$flags"
+	export LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,pack-relative-relocs -Wl,-z,now -Wl,--build-id=sha1 -flto=auto -ffat-lto-objects"
+	if [ -n "$fedora" ]; then
+		unshare -m --propagation private sh -c "$fedora$steps" sh "$cmake" "$s" "$work"
+	else
+		sh -c "$steps" sh "$cmake" "$s" "$work"
+	fi >"$work/log" 2>&1
+) || fail "the build with Fedora's flags (-flto=auto, -z pack-relative-relocs) and $where failed: $(tail -n 30 "$work/log")"
 line=$(first_line "$s/build-relr/greet")
 [ "$line" = "Hello......" ] ||
 	fail "built with -z pack-relative-relocs in LDFLAGS, greet wrote \"$line\" first, not its line"
-echo "-z pack-relative-relocs in LDFLAGS: greet writes its line"
+grep -q -- "-flto=auto" "$s/build-relr/CMakeFiles/greet.dir/link.txt" ||
+	fail "greet was not linked with Fedora's LDFLAGS: $(cat "$s/build-relr/CMakeFiles/greet.dir/link.txt")"
+[ -z "$fedora" ] || grep -q "/usr/x86_64-linux-musl/[^ ]*/libc\.a" "$s/build-relr/CMakeFiles/greet.dir/link.txt" ||
+	fail "greet was not linked against musl where Fedora has it: $(cat "$s/build-relr/CMakeFiles/greet.dir/link.txt")"
+[ -s "$work/fedora-install/share/doc/greet/LICENSE.musl" ] ||
+	fail "the install with $where holds no musl notice: $(ls "$work/fedora-install/share/doc/greet")"
+echo "Fedora's flags (-flto=auto -ffat-lto-objects, -z pack-relative-relocs), $where: greet writes its line, its programs pass the cases that read them, and the install holds musl's notice"
 
 # As Debian builds a package whose programs carry its package note: debian/rules includes
 # dh-package-notes' package-notes.mk, which exports the note's facts and adds its specs

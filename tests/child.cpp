@@ -203,9 +203,9 @@ std::string linux_processor()
 	return setting("GREET_LINUX_PROCESSOR");
 }
 
-std::string linux_object()
+std::string linux_canary()
 {
-	return setting("GREET_LINUX_OBJECT");
+	return setting("GREET_LINUX_CANARY");
 }
 
 std::string windows_dir()

@@ -102,7 +102,7 @@ Program program(const std::string &name, bool windows);
 bool windows_run();
 std::string linux_dir();
 std::string linux_processor(); // as its .tar.gz is named
-std::string linux_object();
+std::string linux_canary();
 std::string windows_dir();
 std::string windows_objdump();
 // The oldest Windows a target's images ask for, MAJOR.MINOR, as its row gives it.

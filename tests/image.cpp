@@ -109,18 +109,35 @@ TEST_F(Image, LinuxProgramIsHardened)
 		<< "executable stack";
 	EXPECT_FALSE(std::regex_search(elf, std::regex("LOAD( +0x[0-9a-f]+){5} +RWE")))
 		<< "a segment both writable and executable";
-	// The stack protector, as greet's code is compiled (canary.cpp): a frame that holds an
+	// The stack protector, as greet's code is built (canary.cpp): a frame that holds an
 	// array gets a check that calls the compiler's failure routine, __stack_chk_fail, on
 	// every target (GCC's __stack_chk_fail_local on i686: a local one, which its
-	// position-independent code calls without the GOT).
-	const std::string object = linux_object();
-	const std::string symbols = output_of({GREET_READELF, "-sW", object});
-	ASSERT_NE(symbols.find(" greet_canary_probe"), std::string::npos)
-		<< "readelf failed on " << object;
-	EXPECT_TRUE(std::regex_search(symbols, std::regex(" UND __stack_chk_fail(_local)?\n")))
-		<< "built without the stack protector (-fstack-protector-strong): " << object
-		<< " calls no __stack_chk_fail\n"
+	// position-independent code calls without the GOT). The linked program keeps its
+	// relocations: one of them, within the function, is the call.
+	const std::string canary = linux_canary();
+	const std::string symbols = output_of({GREET_READELF, "-sW", canary});
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(
+		symbols, m, std::regex(": ([0-9a-f]+) +([0-9]+) FUNC [^\n]* greet_canary_probe\n")))
+		<< "readelf found no greet_canary_probe in " << canary << "\n"
 		<< symbols;
+	// (the lowest bit of an ARM Thumb function's address says it is Thumb code)
+	const unsigned long start = std::stoul(m[1], nullptr, 16) & ~1ul;
+	const unsigned long end = start + std::stoul(m[2]);
+	const std::string relocations = output_of({GREET_READELF, "-rW", canary});
+	ASSERT_NE(relocations.find("Relocation section '.rel"), std::string::npos)
+		<< canary << " keeps no relocations (--emit-relocs)";
+	const std::regex call("(^|\n)([0-9a-f]+) +[0-9a-f]+ +R_[0-9A-Z_]+ +[0-9a-f]+ "
+			      "+__stack_chk_fail(_local)?\\b");
+	bool checked = false;
+	for (auto i = std::sregex_iterator(relocations.begin(), relocations.end(), call);
+	     i != std::sregex_iterator(); ++i) {
+		const unsigned long at = std::stoul((*i)[2], nullptr, 16);
+		checked = checked || (at >= start && at < end);
+	}
+	EXPECT_TRUE(checked) << "built without the stack protector (-fstack-protector-strong): "
+			     << "greet_canary_probe of " << canary << " calls no __stack_chk_fail\n"
+			     << relocations;
 }
 
 // greet says which build it is in its ELF package note: the generic one of this version

@@ -116,14 +116,83 @@ readelf -p .GCC.command.line "$src/greet" | grep -q -- "-fstack-clash-protection
 	fail "the program was not compiled with makepkg.conf's flags: $(readelf -p .GCC.command.line "$src/greet" | head -n 20)"
 echo "makepkg, as nobody and with no network, built greet from ${archive##*/} with makepkg.conf's flags, and its check() passed"
 
+# The README's command, as written, on the release's folders (the PKGBUILD's folder
+# beside the source archive), as on an Arch Linux of x86-64: with Arch's own
+# makepkg.conf (tests/arch-makepkg.conf: link-time optimization and a debug package),
+# pacman's record of the build's tools (which Debian installed), and musl where Arch's
+# musl package puts it, found through its musl-gcc: /usr/lib/musl/lib and
+# /usr/lib/musl/include, the specs beside the library, the notice in
+# /usr/share/licenses/musl. Debian's own musl files, and glibc's notice where Debian
+# keeps it, are hidden, in a mount namespace of the build's own: /usr with Arch's files
+# laid over it.
+arch_made=""
+command=$(sed -n '/^### Arch Linux: build it with makepkg/,/^### /p' "$here/../README.md" |
+	sed -n 's/^\(cd greet-VERSION-pkgbuild && .*makepkg[^&]*\) && sudo .*/\1/p' | sed "s/VERSION/$version/g")
+[ -n "$command" ] || fail "README.md's Arch Linux section has no command that runs makepkg"
+musl=/usr/lib/x86_64-linux-musl
+if [ "$(arch_of "$(command -v readelf)")" != x86_64 ] || [ ! -f "$musl/libc.a" ] ||
+	[ ! -f /usr/share/doc/musl-dev/copyright ]; then
+	skip "Arch's makepkg.conf is of x86-64, with musl-dev of x86-64: not built as on Arch"
+else
+	release=$work/release
+	mkdir -p "$release/greet-$version-pkgbuild" "$work/usr/lib/musl/lib" "$work/usr/lib/musl/include" \
+		"$work/usr/bin" "$work/usr/share/licenses/musl" "$work/overlay" "$work/pacman/local"
+	cp "$archive" "$release/"
+	cp "$pkgbuild" "$srcinfo" "$release/greet-$version-pkgbuild/"
+	cp -a "$musl/." "$work/usr/lib/musl/lib/"
+	cp -a /usr/include/x86_64-linux-musl/. "$work/usr/lib/musl/include/"
+	cp /usr/share/doc/musl-dev/copyright "$work/usr/share/licenses/musl/COPYRIGHT"
+	sed -e "s|/usr/include/x86_64-linux-musl|/usr/lib/musl/include|g" -e "s|$musl|/usr/lib/musl/lib|g" \
+		"$musl/musl-gcc.specs" >"$work/usr/lib/musl/lib/musl-gcc.specs"
+	# shellcheck disable=SC2016 # Arch's wrapper's own words
+	printf '#!/bin/sh\nexec "${REALGCC:-gcc}" "$@" -specs "/usr/lib/musl/lib/musl-gcc.specs"\n' \
+		>"$work/usr/bin/musl-gcc"
+	chmod 0755 "$work/usr/bin/musl-gcc"
+	echo 9 >"$work/pacman/local/ALPM_DB_VERSION"
+	for tool in cmake gtest musl; do
+		mkdir "$work/pacman/local/$tool-1-1"
+		printf '%%NAME%%\n%s\n\n%%VERSION%%\n1-1\n\n' "$tool" >"$work/pacman/local/$tool-1-1/desc"
+	done
+	cp "$here/arch-makepkg.conf" "$work/makepkg.conf"
+	chmod -R a+rX "$work/usr" "$work/pacman" "$work/makepkg.conf"
+	chown -R nobody: "$release"
+	# (the mounts first, as root, then the command as nobody, with no network)
+	# shellcheck disable=SC2016 # for the shell in the namespace
+	layout='mount -t overlay greet -o "lowerdir=/usr,upperdir=$1/usr,workdir=$1/overlay" /usr &&
+		for d in /usr/lib/x86_64-linux-musl /usr/include/x86_64-linux-musl /usr/share/doc/musl-dev /usr/share/doc/libc6; do
+			mount -t tmpfs -o mode=0755 greet "$d" || exit; done &&
+		mount --bind "$1/makepkg.conf" /etc/makepkg.conf && mount --bind "$1/pacman" /var/lib/pacman &&
+		cd "$1/release" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+			env -i PATH="$PATH" HOME="$1/release" LC_ALL=C sh -c "$2"'
+	status=0
+	timeout -s KILL 1200 unshare --mount --propagation private --net --pid --fork --kill-child --mount-proc \
+		sh -c "$layout" sh "$work" "$command" >"$work/arch.log" 2>&1 || status=$?
+	[ "$status" -eq 0 ] || fail "README.md's $command failed as on Arch ($status): $(tail -n 40 "$work/arch.log")"
+	grep -q "Starting check()" "$work/arch.log" || fail "makepkg ran no check() as on Arch: $(tail -n 20 "$work/arch.log")"
+	grep -qE "100% tests passed, 0 tests failed out of [1-9]" "$work/arch.log" ||
+		fail "check() ran no case as on Arch: $(grep -A3 'Starting check' "$work/arch.log")"
+	arch_made=$release/greet-$version-pkgbuild/greet-$version-1-x86_64.pkg.tar.zst
+	[ -f "$arch_made" ] || fail "makepkg made no ${arch_made##*/} as on Arch: $(ls "$release/greet-$version-pkgbuild")"
+	src=$release/greet-$version-pkgbuild/src/build
+	grep -q -- "-flto=auto" "$src/CMakeFiles/greet.dir/link.txt" ||
+		fail "Arch's LTOFLAGS are not in greet's link: $(cat "$src/CMakeFiles/greet.dir/link.txt")"
+	grep -q "/usr/lib/musl/lib/libc.a" "$src/CMakeFiles/greet.dir/link.txt" ||
+		fail "greet was not linked against musl where Arch has it: $(cat "$src/CMakeFiles/greet.dir/link.txt")"
+	echo "README.md's $command, with Arch's makepkg.conf (LTO) and musl where Arch has it, built greet, and its check() passed"
+fi
+
 # Into a scratch root, and out again: each package beside the PKGBUILD, and makepkg's.
 set -- "$@" "$made="
+[ -z "$arch_made" ] || set -- "$@" "$arch_made="
 for arg; do
 	package=${arg%%=*} runner=${arg#*=}
 	name=${package##*/}
 	[ "$package" != "$made" ] || name="makepkg's $name"
+	[ "$package" != "$arch_made" ] || name="makepkg's $name of Arch's settings"
 	info=$(bsdtar -xOf "$package" .PKGINFO)
 	arch=$(echo "$info" | sed -n 's/^arch = //p')
+	depends=$(echo "$info" | sed -n 's/^depend = //p' | tr '\n' ' ' | sed 's/ $//')
+	[ -z "$depends" ] || fail "$name depends on $depends, and greet needs nothing"
 	[ "${package##*/}" = "greet-$version-1-$arch.pkg.tar.zst" ] || fail "$name is of architecture $arch, or not of version $version"
 	case " $archs " in *" $arch "*) ;; *) fail "$name is of $arch, which the PKGBUILD's arch does not name: $archs" ;; esac
 	root=$work/root-$arch

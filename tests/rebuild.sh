@@ -5,7 +5,7 @@
 # build what they pack on a fresh build; an edit to the program, the man page, LICENSE,
 # the READMEs or project()'s version and description, with NEWS's entry of that version
 # (the .deb's and the .rpm's changelogs, the release notes, the .tar.gz's and the .deb's
-# package notes), reaches every package, the container image, every version field of
+# package notes, the PKGBUILD and its .SRCINFO), reaches every package, the container image, every version field of
 # greet.exe and the manifests of Windows' package managers at the next build, with no
 # configure by hand; a new release address reaches the manifests and the image, and one
 # that is not a folder's is refused; package_source packs the sources alone; the
@@ -14,7 +14,8 @@
 # and registers nothing of Windows, and says nothing of it; GREET_BUILD_TARGETS builds
 # the targets it names alone, and refuses a name that is no target's; a C library other
 # than musl makes no package at all, and says why, while its install carries that
-# library's license notice; a sanitizer build on another C library than the shared glibc
+# library's license notice, from where Debian, Arch and Fedora keep it, and where there
+# is none, configure refuses and names the setting; a sanitizer build on another C library than the shared glibc
 # is refused at configure; a packing tool removed after configure is looked for again;
 # and a GREET_LIBC set by hand stays set when musl is installed later. What cannot be tried here is named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR ARCHIVE DEB [TARGET=ARCHIVE...]: this machine's row's
@@ -148,6 +149,18 @@ else
 	gzip -dc deb/usr/share/man/man1/greet.1.gz | cmp -s - page || fail "the .deb has the old man page"
 fi
 news_reached "- Edited NEWS: the changes of 2.3.4."
+# the PKGBUILD and its .SRCINFO, which makepkg prints of it: of 2.3.4, and of its
+# source archive
+if [ -z "$(sed -n 's/^GREET_MAKEPKG:[A-Z]*=//p' "$out/CMakeCache.txt")" ]; then
+	skip "makepkg is not installed: no PKGBUILD is made"
+else
+	pkgbuild=$p/greet-2.3.4-pkgbuild
+	[ -f "$pkgbuild/PKGBUILD" ] && [ -f "$pkgbuild/.SRCINFO" ] || fail "no PKGBUILD of 2.3.4: $(ls "$p")"
+	grep -qx "pkgver=2.3.4" "$pkgbuild/PKGBUILD" || fail "the PKGBUILD is not of 2.3.4: $(grep pkgver "$pkgbuild/PKGBUILD")"
+	grep -qx "	pkgver = 2.3.4" "$pkgbuild/.SRCINFO" || fail "the .SRCINFO is not of 2.3.4: $(grep pkgver "$pkgbuild/.SRCINFO")"
+	grep -q "^	source = .*/greet-2.3.4-Source.tar.gz$" "$pkgbuild/.SRCINFO" ||
+		fail "the .SRCINFO's source is not 2.3.4's archive: $(grep source "$pkgbuild/.SRCINFO")"
+fi
 # every package note says 2.3.4: the .tar.gz's generic one and the .deb's
 if ! command -v readelf >/dev/null; then
 	skip "readelf (binutils) is not installed: no package note is read"
@@ -340,6 +353,34 @@ tr -s ' \n' '  ' <"$work/log" | grep -q "packages are made of the musl build onl
 quiet cmake --install "$out" --prefix "$work/glibc"
 cmp -s "$work/glibc/share/doc/greet/LICENSE.glibc" /usr/share/doc/libc6/copyright ||
 	fail "the install of a greet linked against glibc-static lacks glibc's license notice: $(ls "$work/glibc/share/doc/greet")"
+# Where no musl is found (Debian's hidden, in a mount namespace of its own), glibc's
+# notices are taken from where the system keeps them: at Arch's and Fedora's
+# /usr/share/licenses/glibc (laid over /usr/share, with Debian's hidden), the install
+# holds them; where there are none, configure refuses and names the setting, rather than
+# the install failing.
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+	mkdir -p "$work/share/licenses/glibc" "$work/share-work"
+	printf 'the LGPL\n' >"$work/share/licenses/glibc/COPYING.LIB"
+	printf 'the other licenses\n' >"$work/share/licenses/glibc/LICENSES"
+	# shellcheck disable=SC2016 # for the shell in the namespace
+	no_musl='for d in /usr/lib/*-linux-musl* /usr/include/*-linux-musl* /usr/share/doc/musl-dev /usr/share/doc/libc6; do
+			[ ! -d "$d" ] || mount -t tmpfs -o mode=0755 greet "$d" || exit; done'
+	unshare -m --propagation private sh -c "$no_musl"' && cmake -S "$1" -B "$2" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF' \
+		sh "$s" "$work/no-notice" >"$work/log" 2>&1 && fail "configure took a static glibc whose notice is nowhere"
+	tr -s ' \n' '  ' <"$work/log" | grep -q "set GREET_GLIBC_NOTICE to glibc's notices" ||
+		fail "configure refused a glibc without a notice, but not by the setting: $(tail -n 20 "$work/log")"
+	# (the overlay first: it shows the folders beneath it, not what is mounted on them)
+	unshare -m --propagation private sh -c \
+		'mount -t overlay greet -o "lowerdir=/usr/share,upperdir=$1/share,workdir=$1/share-work" /usr/share && '"$no_musl"' &&
+		cmake -S "$2" -B "$1/arch-glibc" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF &&
+		cmake --build "$1/arch-glibc" && cmake --install "$1/arch-glibc" --prefix "$1/arch-glibc-install"' \
+		sh "$work" "$s" >"$work/log" 2>&1 || fail "a static glibc with Arch's notices failed: $(tail -n 20 "$work/log")"
+	cmp -s "$work/arch-glibc-install/share/doc/greet/LICENSE.glibc" "$work/share/licenses/glibc/COPYING.LIB" &&
+		cmp -s "$work/arch-glibc-install/share/doc/greet/LICENSE.glibc-LICENSES" "$work/share/licenses/glibc/LICENSES" ||
+		fail "the install of a static glibc lacks Arch's glibc notices: $(ls "$work/arch-glibc-install/share/doc/greet")"
+else
+	skip "hiding musl takes root and unshare: glibc's notices at Arch's and Fedora's place are not tried"
+fi
 
 # Sanitizers need the shared glibc: with another C library, configure refuses and says so.
 if cmake -S "$s" -B "$work/sanitize" -DBUILD_TESTING=OFF -DGREET_SANITIZE=address >"$work/log" 2>&1; then
