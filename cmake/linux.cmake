@@ -28,6 +28,11 @@ function(greet_musl_dir compiler root out)
   execute_process(COMMAND ${compiler} -dumpmachine
     OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REPLACE gnu musl musl_arch "${multiarch}")
+  # Debian's musl keeps its own name where glibc's names an ABI musl has no other of:
+  # mips64el-linux-gnuabi64's musl is mips64el-linux-musl
+  if(NOT EXISTS "${root}/usr/lib/${musl_arch}/rcrt1.o")
+    string(REGEX REPLACE "-muslabi64$" "-musl" musl_arch "${musl_arch}")
+  endif()
   # Fedora's musl-devel and musl-libc-static: a root of musl's own in /usr, named by the
   # processor as musl names it, with the library folder of the compiler's multilib
   # (x86_64-linux-musl/lib64)

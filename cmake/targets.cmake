@@ -121,6 +121,9 @@ greet_target(linux-armel SYSTEM Linux TRIPLE arm-linux-gnueabi PROCESSOR armel L
 greet_target(linux-mipsel SYSTEM Linux TRIPLE mipsel-linux-gnu PROCESSOR mipsel LIBC musl
   DEB mipsel OCI mipsle ELF EM_MIPS RUNNER qemu-mipsel-static
   NEEDS g++-mipsel-linux-gnu musl-dev:mipsel RUNNER_NEEDS qemu-user-static)
+greet_target(linux-mips64el SYSTEM Linux TRIPLE mips64el-linux-gnuabi64 PROCESSOR mips64el LIBC musl
+  DEB mips64el OCI mips64le ELF EM_MIPS RUNNER qemu-mips64el-static
+  NEEDS g++-mips64el-linux-gnuabi64 musl-dev:mips64el RUNNER_NEEDS qemu-user-static)
 # Debian 12 has no musl for riscv64, which Debian releases from 13 on: its cross compiler
 # links Debian 13's, which tests/roots.sh fetches.
 greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv64 LIBC musl
