@@ -55,6 +55,12 @@ hide() {
 		  if (match($0, /\nArchitecture: [^\n]*/)) { a = substr($0, RSTART, RLENGTH); sub(/.*Architecture: /, "", a) }
 		  if (!((p " " a) in gone)) print }' /var/lib/dpkg/status >"$hide_dir/status"
 	mount --bind "$hide_dir/status" /var/lib/dpkg/status
+	hide_forget "$hide_dir"
+}
+# hide_forget DIR: the mounts made of DIR's tmpfs hold it; DIR itself, a folder of the
+# machine's /tmp, goes, lest every call leave one behind once the namespace ends
+hide_forget() {
+	umount -l "$1" && rmdir "$1"
 }
 # conceal PATH...: makes files or folders under /usr absent in this process's own mount
 # namespace, whatever package holds them (dpkg still says it is installed): a whiteout
@@ -68,5 +74,6 @@ conceal() {
 		mknod "$conceal_dir/upper$conceal_p" c 0 0 || return 1
 	done
 	mkdir -p "$conceal_dir/upper/usr" "$conceal_dir/work"
-	mount -t overlay overlay -o "lowerdir=/usr,upperdir=$conceal_dir/upper/usr,workdir=$conceal_dir/work" /usr
+	mount -t overlay overlay -o "lowerdir=/usr,upperdir=$conceal_dir/upper/usr,workdir=$conceal_dir/work" /usr &&
+		hide_forget "$conceal_dir"
 }

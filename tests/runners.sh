@@ -121,4 +121,7 @@ for e in wine32:windows/greet.exe qemu:linux-aarch64/greet no-roots:windows-arm6
 		[ -f "$work/src/build/$name/$kind/$program" ] || add "$name: the $kind build has no $program"
 	done
 done
+# hide.sh's own folders go once their mounts are made: none is left in TMPDIR
+left=$(find "$work/tmp" -maxdepth 1 -type d -name 'tmp.*' -empty)
+[ -z "$left" ] || add "hide.sh left its folders behind: $left"
 [ -z "$failed" ] || fail "$failed"
