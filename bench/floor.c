@@ -24,7 +24,7 @@ static long sys4(long n, long a, long b, long c, long d)
 static long sys4(long n, long a, long b, long c, long d)
 {
 	register long r7 __asm__("r7") = n, r0 __asm__("r0") = a, r1 __asm__("r1") = b,
-				 r2 __asm__("r2") = c, r3 __asm__("r3") = d;
+			 r2 __asm__("r2") = c, r3 __asm__("r3") = d;
 	__asm__ volatile("svc 0" : "+r"(r0) : "r"(r7), "r"(r1), "r"(r2), "r"(r3) : "memory");
 	return r0;
 }
@@ -34,12 +34,12 @@ static long sys4(long n, long a, long b, long c, long d)
 static long sys4(long n, long a, long b, long c, long d)
 {
 	register long v0 __asm__("$2") = n, a0 __asm__("$4") = a, a1 __asm__("$5") = b,
-				 a2 __asm__("$6") = c, a3 __asm__("$7") = d;
+			 a2 __asm__("$6") = c, a3 __asm__("$7") = d;
 	__asm__ volatile("syscall"
 			 : "+r"(v0), "+r"(a3)
 			 : "r"(a0), "r"(a1), "r"(a2)
-			 : "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25",
-			   "hi", "lo", "memory");
+			 : "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24",
+			   "$25", "hi", "lo", "memory");
 	return v0;
 }
 #else
