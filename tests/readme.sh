@@ -28,7 +28,7 @@ want=$({ echo x86-64 && cmake -P "$src/cmake/table.cmake" linux | sed 's/^linux-
 [ "$news" = "$want" ] ||
 	fail "$(printf "NEWS's newest version is built for Linux on:\n%s\nthe table of targets makes:\n%s" "$news" "$want")"
 
-# the table of settings: each `GREET_NAME` (GREET_<TRIPLE>_CXX stands for many) is read
+# the table of settings: each `GREET_NAME` (GREET_<NAME>_CXX stands for many) is read
 settings=$(sed -n '/^| setting | what it does |/,/^$/p' "$src/$doc" | sed -n 's/^| \([^|]*\) |.*/\1/p' |
 	grep -o '`GREET_[A-Z_]*`' | tr -d '`')
 [ -n "$settings" ] || fail "$doc has no table of settings"

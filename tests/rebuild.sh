@@ -280,7 +280,7 @@ fi
 
 # A build that must make every target fails where one cannot be made.
 if cmake -S "$s" -B "$work/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
-	"-DGREET_aarch64-linux-gnu_CXX=$work/no-such-g++" >"$work/log" 2>&1; then
+	"-DGREET_linux-aarch64_CXX=$work/no-such-g++" >"$work/log" 2>&1; then
 	fail "GREET_EVERY_TARGET=ON configured without the compiler of linux-aarch64"
 fi
 grep -q "linux-aarch64 needs" "$work/log" || fail "GREET_EVERY_TARGET=ON failed without naming the target: $(cat "$work/log")"
@@ -295,7 +295,7 @@ else
 	printf '#!/bin/sh\nfor a; do [ "$a" != -c ] || echo >>"%s"; done\nexec %s "$@"\n' \
 		"$work/opt/used" "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
 	chmod +x "$work/opt/aarch64-linux-gnu-g++"
-	quiet cmake -S "$s" -B "$out" "-DGREET_aarch64-linux-gnu_CXX=$work/opt/aarch64-linux-gnu-g++"
+	quiet cmake -S "$s" -B "$out" "-DGREET_linux-aarch64_CXX=$work/opt/aarch64-linux-gnu-g++"
 	quiet cmake --build "$out" --target linux-aarch64 || fail "a compiler outside PATH does not build"
 	[ -s "$work/opt/used" ] || fail "the compiler given outside PATH was not used: the one on PATH was"
 fi
