@@ -46,8 +46,10 @@ gone() {
 made || fail "useradd cannot make a user"
 home=$(getent passwd "$user" | cut -d: -f6)
 uid=$(id -u "$user")
-# What the user's build leaves in the shared scratch folders goes with the user.
-trap 'status=$?; find /tmp /var/tmp /dev/shm -xdev -user "$uid" -delete 2>/dev/null
+# What the user's build leaves in the shared scratch folders goes with the user. Under
+# set -e a failing command would end the trap itself, and find fails at a file that
+# another process removes as it walks /tmp: the user is removed whatever it says.
+trap 'status=$?; set +e; find /tmp /var/tmp /dev/shm -xdev -user "$uid" -delete 2>/dev/null
 	gone || { echo "the user $user is left: userdel cannot remove it"; status=1; }
 	rm -rf "$work" "$home"; exit $status' EXIT
 snapshot "$src" "$work/tree" >/dev/null || exit
