@@ -110,7 +110,9 @@ export WINEPREFIX="$scratch/prefix" WINEARCH="$3" WINEDEBUG=-all
 rm -rf "$scratch"
 mkdir -p "$WINEPREFIX"
 log=$scratch/wine.log
-trap 'timeout 60 "$wineserver" -k 2>/dev/null; timeout 60 "$wineserver" -w 2>/dev/null; rm -rf "$scratch" "$work"' EXIT
+. "$here/wine-server.sh"
+trap 'status=$?; set +e; timeout 60 "$wineserver" -k 2>/dev/null; timeout 60 "$wineserver" -w 2>/dev/null
+	wine_server_gone "$WINEPREFIX" || status=1; rm -rf "$scratch" "$work"; exit $status' EXIT
 fail() { printf '%s\n' "$*"; [ ! -s "$log" ] || { echo "Wine said:"; tail -n 20 "$log"; }; exit 1; }
 # the server first, kept up until the end (tests/wine.sh says why), then the prefix
 "$wineserver" -p </dev/null >/dev/null 2>>"$log" || fail "no server for $WINEPREFIX"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Starts the Wine prefix the Windows tests run in (making it the first time),
-# or stops every process of it; stopping one that is not running is no error.
+# or stops every process of it, and the server's folder goes; stopping one that is not
+# running is no error.
 # usage: wine.sh start|stop WINE WINESERVER PREFIX ARCH (win32 or win64, for a new prefix)
 action=$1 wine=$2 wineserver=$3
 export WINEPREFIX="$4" WINEARCH="$5" WINEDEBUG=-all
@@ -29,8 +30,14 @@ start)
 	timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" || { cat "$log"; exit 1; }
 	# The server is the run's, which stops it at its end; where the run ends without
 	# (ctest killed, say), it is stopped once the run's ctest, this script's parent, is gone.
-	setsid sh -c 'tail --pid="$1" -f /dev/null; timeout 60 "$2" --kill' sh "$PPID" "$wineserver" \
+	setsid sh -c 'tail --pid="$1" -f /dev/null; timeout 60 "$2" --kill; timeout 60 "$2" --wait
+		. "$3" && wine_server_gone "$WINEPREFIX"' sh "$PPID" "$wineserver" "$(dirname "$0")/wine-server.sh" \
 		</dev/null >/dev/null 2>&1 &
 	;;
-stop) timeout 60 "$wineserver" --kill 2>/dev/null; timeout 60 "$wineserver" --wait; true ;;
+stop)
+	timeout 60 "$wineserver" --kill 2>/dev/null
+	timeout 60 "$wineserver" --wait
+	. "$(dirname "$0")/wine-server.sh"
+	wine_server_gone "$WINEPREFIX"
+	;;
 esac
