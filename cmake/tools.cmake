@@ -2,17 +2,21 @@
 # The programs that the build's scripts run, found once at configure and handed to each
 # script by full path, under the names they have here (GREET_TOOLS, for cmake -E env):
 # a build run with another PATH, or by CMake's full path, runs the same ones.
-# greet_find_program(VAR NAME...): find_program, where a program that an earlier configure
-# found and that is gone since is looked for again, so that configure says what is
-# missing now rather than the build failing on it.
-macro(greet_forget_gone var)
-  if(${var} AND NOT EXISTS "${${var}}")
+# greet_find(program|library VAR ARGS...): find_program or find_library, where what an
+# earlier configure found and is gone since is looked for again, so that configure says
+# what is missing now rather than the build failing on it. A path the user gave stays,
+# there or not: the build is to use it or fail on it, never another.
+macro(greet_find kind var)
+  if(${var} AND NOT EXISTS "${${var}}" AND "${${var}}" STREQUAL "$CACHE{${var}_FOUND}")
     unset(${var} CACHE)
+  endif()
+  if(NOT ${var})
+    cmake_language(CALL find_${kind} ${var} ${ARGN})
+    set(${var}_FOUND "${${var}}" CACHE INTERNAL "what configure found, not the user")
   endif()
 endmacro()
 macro(greet_find_program var)
-  greet_forget_gone(${var})
-  find_program(${var} ${ARGN})
+  greet_find(program ${var} ${ARGN})
 endmacro()
 greet_find_program(GREET_GIT git)
 greet_find_program(GREET_DPKG dpkg)

@@ -174,8 +174,7 @@ foreach(tool WIXL=wixl MSIBUILD=msibuild MSIINFO=msiinfo)
 endforeach()
 # libfaketime itself, preloaded: the faketime wrapper shares its clock through a
 # semaphore named by its process ID, which one left by a killed wrapper makes it refuse
-greet_forget_gone(GREET_LIBFAKETIME)
-find_library(GREET_LIBFAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime)
+greet_find(library GREET_LIBFAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime)
 if(NOT GREET_LIBFAKETIME)
   string(APPEND GREET_NO_MSI " libfaketime")
 endif()
