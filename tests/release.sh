@@ -57,7 +57,7 @@ if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ]; then
 		cmake --workflow --preset release' sh "$here" >"$work/log" 2>&1 &&
 		fail "the release workflow went on without mingw-w64-common"
 	# (hidden with it is all that needs it: the mingw-w64 compilers of the x86 rows)
-	grep -qE "windows(-x86_64|-arm64)? cannot be built here: .*, not installed: [^(]*mingw-w64" "$work/log" ||
+	tr -s ' \n' '  ' <"$work/log" | grep -qE "windows(-x86_64|-arm64)? cannot be built here: .*, not installed: [^(]*mingw-w64" ||
 		fail "the release workflow failed without saying which target wants mingw-w64-common: $(tail -n 20 "$work/log")"
 	echo "without mingw-w64-common, the release workflow refuses and says why"
 	unshare -m --propagation private sh -c '. "$1/hide.sh" && hide rpm >/dev/null 2>&1 &&
