@@ -283,7 +283,8 @@ if cmake -S "$s" -B "$work/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
 	"-DGREET_linux-aarch64_CXX=$work/no-such-g++" >"$work/log" 2>&1; then
 	fail "GREET_EVERY_TARGET=ON configured without the compiler of linux-aarch64"
 fi
-grep -q "linux-aarch64 needs" "$work/log" || fail "GREET_EVERY_TARGET=ON failed without naming the target: $(cat "$work/log")"
+tr -s ' \n' '  ' <"$work/log" | grep -q "linux-aarch64 cannot be built here: its compiler $work/no-such-g++ (GREET_linux-aarch64_CXX) is not found" ||
+	fail "GREET_EVERY_TARGET=ON failed without naming the target and its compiler: $(cat "$work/log")"
 
 # A cross compiler given by its full path, outside PATH, to a folder built before with
 # the one on PATH.
