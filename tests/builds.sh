@@ -167,8 +167,8 @@ fi
 # with them dies before its first line. greet writes its line, the cases that read the
 # programs pass, and the install holds musl's notice. As root, musl is where Fedora's
 # musl-devel and musl-libc-static put it (/usr/x86_64-linux-musl, with the compiler's
-# multilib folder), its notice where musl-libc does, and Debian's own files, and
-# glibc's notice, are hidden in a mount namespace of the build's own.
+# multilib folder), its notice where musl-libc does, and Debian's own files, glibc's
+# notice and dpkg are hidden in a mount namespace of the build's own.
 fedora="" where="Debian's musl"
 if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && [ "$(uname -m)" = x86_64 ] &&
 	[ -f /usr/lib/x86_64-linux-musl/libc.a ] && [ -f /usr/share/doc/musl-dev/copyright ]; then
@@ -178,6 +178,11 @@ if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && [ "$(uname -m)" = x8
 	cp -a /usr/lib/x86_64-linux-musl/. "$root/$lib/"
 	cp -a /usr/include/x86_64-linux-musl/. "$root/include/"
 	cp /usr/share/doc/musl-dev/copyright "$work/fedora/usr/share/licenses/musl-libc/COPYRIGHT"
+	# and no dpkg, which Fedora has not: a whiteout of each of its programs in the overlay
+	mkdir -p "$work/fedora/usr/bin"
+	for f in /usr/bin/dpkg*; do
+		mknod "$work/fedora$f" c 0 0
+	done
 	# shellcheck disable=SC2016 # for the shell in the namespace
 	fedora='mount -t overlay greet -o "lowerdir=/usr,upperdir=$3/fedora/usr,workdir=$3/fedora-work" /usr &&
 		for d in /usr/lib/x86_64-linux-musl /usr/include/x86_64-linux-musl /usr/share/doc/musl-dev /usr/share/doc/libc6; do
