@@ -309,6 +309,12 @@ check_srpm() { # SRPM
 	[ "$(q '%{SOURCERPM}')" = "(none)" ] || fail "$srpm is no source package: it names $(q '%{SOURCERPM}') as its source"
 	[ "$(rpm -qpl "$srpm" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" = "greet-$version-Source.tar.gz greet.spec " ] ||
 		fail "$srpm should hold the source archive and greet.spec: $(rpm -qpl "$srpm" 2>/dev/null)"
+	# what the build needs, asked of an RPM system before it builds: musl too, whose notice
+	# its %files take, where a build without it links glibc and fails at its end
+	for need in 'cmake >= 3.25' gcc-c++ musl-devel musl-libc-static; do
+		rpm -qp --requires "$srpm" 2>/dev/null | grep -qxF "$need" ||
+			fail "$srpm does not name $need among what its build requires: $(rpm -qp --requires "$srpm" 2>/dev/null | grep -v '^rpmlib(' | tr '\n' ' ')"
+	done
 	rm -rf "$work/srpm" && mkdir -p "$work/srpm"
 	rpm2cpio "$srpm" | (cd "$work/srpm" && cpio -i --quiet "greet-$version-Source.tar.gz")
 	cmp -s "$work/srpm/greet-$version-Source.tar.gz" "$dir/greet-$version-Source.tar.gz" ||
