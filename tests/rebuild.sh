@@ -17,7 +17,9 @@
 # library's license notice, from where Debian, Arch and Fedora keep it, and where there
 # is none, configure refuses and names the setting; a sanitizer build on another C library than the shared glibc
 # is refused at configure; a packing tool removed after configure is looked for again;
-# and a GREET_LIBC set by hand stays set when musl is installed later. What cannot be tried here is named, and the check is then skipped.
+# a GREET_LIBC set by hand stays set when musl is installed later; and after the test
+# command's configure, the default preset builds this machine's greet alone again. What
+# cannot be tried here is named, and the check is then skipped.
 # usage: rebuild.sh SOURCE-DIR ARCHIVE DEB [TARGET=ARCHIVE...]: this machine's row's
 # ARCHIVE and Debian architecture, then each Windows row's name and ARCHIVE, as the
 # table gives them
@@ -410,4 +412,19 @@ quiet cmake -S "$s" -B "$work/hand" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF \
 musl=$(sed -n 's/^GREET_MUSL_DIR:PATH=//p' "$out/CMakeCache.txt")
 quiet cmake -S "$s" -B "$work/hand" -DGREET_MUSL_DIR="$musl"
 grep -q "greet is linked against glibc-static" "$work/log" || fail "a hand-set GREET_LIBC was overridden: $(cat "$work/log")"
+
+# The README's build command after the test command's configure, in the one folder the
+# two presets share: the default preset builds this machine's greet alone again, with
+# neither the ci preset's targets and release checks nor the test command's
+# GREET_EVERY_TARGET left in the cache.
+rm -rf "$out"
+(cd "$s" && cmake --preset ci -DGREET_EVERY_TARGET=ON) >"$work/log" 2>&1 || true
+(cd "$s" && cmake --preset default) >"$work/log" 2>&1 ||
+	fail "the default preset did not configure after the ci preset: $(tail -n 20 "$work/log")"
+grep -q "^-- Not asked for, and so not built" "$work/log" ||
+	fail "after the ci preset, the default preset still asks for other targets: $(grep '^GREET_BUILD_TARGETS:' "$out/CMakeCache.txt")"
+! ctest --test-dir "$out" -N | grep -q ' \(release\|lint\)\.' ||
+	fail "after the ci preset, the default preset still registers the release checks: $(ctest --test-dir "$out" -N | grep -m 3 ' \(release\|lint\)\.')"
+grep -qx 'GREET_EVERY_TARGET:BOOL=OFF' "$out/CMakeCache.txt" ||
+	fail "after the test command's configure, the default preset keeps $(grep '^GREET_EVERY_TARGET:' "$out/CMakeCache.txt")"
 [ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }
