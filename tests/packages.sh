@@ -443,7 +443,8 @@ done
 # after the .rpms, which name it
 for srpm in $srpms; do check_srpm "$srpm"; done
 if command -v lintian >/dev/null; then
-	complaints=$(lintian $debs 2>&1 | grep -E '^[EW]: ' || true)
+	# lintian leaves its scratch databases (mldbm-*) in TMPDIR: they go with the work folder
+	complaints=$(TMPDIR=$work lintian $debs 2>&1 | grep -E '^[EW]: ' || true)
 	[ -z "$complaints" ] || fail "lintian: $complaints"
 else
 	skip "lintian is not installed"
