@@ -325,7 +325,7 @@ add_custom_target(source-archive BYPRODUCTS ${source_archive} VERBATIM
 add_dependencies(source-archive epoch)
 list(APPEND made ${source_archive})
 list(APPEND GREET_PACKAGE_CHECKS ${source_archive})
-# The source RPM that every .rpm names as its source: the .rpm's spec and the source
+# The source RPM that every .rpm names as its source: the .rpm's recipe and the source
 # archive, which rpmbuild --rebuild builds greet from (rpm.sh).
 if(GREET_RPMBUILD)
   set(srpm ${out}/greet-${PROJECT_VERSION}-1.src.rpm)

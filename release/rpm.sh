@@ -3,13 +3,13 @@
 # An .rpm of a Linux build as FILE: its program component (program.sh) and the licenses,
 # its %changelog of NEWS (news.cmake); or, with SOURCE_ARCHIVE (the release's), the
 # source RPM that each .rpm names, which builds greet from that archive. Both are of one
-# spec, greet.spec, written of greet.rpm.in.
+# recipe, greet.spec, written of greet.rpm.in.
 # usage: rpm.sh FILE (SOURCE, BUILD and CONFIG as stage.sh says, VERSION, ARCH, SUMMARY,
 # HOMEPAGE (may be empty), LIBC_NOTICE, PROGRAM and STRIP: the build runs it; for the
 # source RPM, SOURCE, VERSION, SUMMARY, HOMEPAGE and SOURCE_ARCHIVE)
 file=$1
-# greet.spec in FOLDER: the spec with its facts in place, which the source RPM carries
-spec() {
+# greet.spec in FOLDER: the recipe with its facts in place, which the source RPM carries
+write_recipe() {
 	{
 		printf '%%global greet_version %s\n%%global greet_summary %s\n%%global greet_contact %s\n' \
 			"$VERSION" "$SUMMARY" "$contact"
@@ -33,10 +33,10 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	functions_only=1
 	. "$(dirname "$0")/program.sh"
 	mkdir -p "$work/rpm/SOURCES" "$(dirname "$file")"
-	spec "$work"
+	write_recipe "$work"
 	cp "$SOURCE_ARCHIVE" "$work/rpm/SOURCES/"
 	touch -d "@$SOURCE_DATE_EPOCH" "$work/greet.spec" "$work/rpm/SOURCES/${SOURCE_ARCHIVE##*/}"
-	# A source package holds its spec as rpmbuild expanded it, with the paths of its top
+	# A source package holds its recipe as rpmbuild expanded it, with the paths of its top
 	# folder, and owns its files by its builder, whom no %defattr changes: it is built
 	# in a mount namespace where the work folder is /tmp, as root, of a user namespace of
 	# its own where the builder is not root.
@@ -58,6 +58,6 @@ mkdir -p "$work/rpm"
 # besides them, what the install put there, wherever its directories are
 (cd "$root" && find . -type f ! -path "./${licenses#"$root/"}/*") | sed 's/^\.//' | LC_ALL=C sort >"$work/files"
 fix
-spec "$work"
+write_recipe "$work"
 rpmbuild -bb --target "$ARCH" --define "greet_root $root" --define "greet_files $work/files" "$work/greet.spec"
 mv "$work/rpm/RPMS/$ARCH/${file##*/}" "$file"

@@ -297,7 +297,7 @@ check_rpm() { # RPM ARCH RUNNER
 }
 
 # The source RPM that every .rpm names: a source package of the .rpm's name, version and
-# release, of the spec and the release's own source archive, byte for byte, from which
+# release, of the recipe and the release's own source archive, byte for byte, from which
 # rpmbuild --rebuild (in a scratch top folder, without the RPM database's check of what
 # the build needs, which a Debian machine has not) builds greet for this machine: an
 # .rpm of the release's .rpm's files and modes, whose greet greets.
