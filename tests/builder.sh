@@ -14,14 +14,9 @@ src=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
-if [ "$(id -u)" -ne 0 ]; then
-	echo "only root makes a user to build as: skipped"
-	exit 77
-fi
+needs_root "only root makes a user to build as"
 PATH=$PATH:/usr/sbin:/sbin
-for tool in useradd userdel setpriv unshare git zipinfo; do
-	command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
+needs useradd userdel setpriv unshare git zipinfo
 user=greet-builder-$$
 # Another check that adds or removes a user at the same time holds /etc/passwd a
 # moment, and the processes of a namespace that has ended are gone only once the kernel

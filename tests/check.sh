@@ -47,6 +47,14 @@ trap 'exit 130' INT
 trap 'exit 141' PIPE
 trap 'exit 143' TERM
 fail() { echo "$*"; exit 1; }
+# needs_root WHY: the check is skipped but for root, which it needs for WHY
+needs_root() { [ "$(id -u)" -eq 0 ] || { echo "$*: skipped"; exit 77; }; }
+# needs TOOL...: the check is skipped where one of them is not installed
+needs() {
+	for needs_tool; do
+		command -v "$needs_tool" >/dev/null || { echo "$needs_tool is not installed: skipped"; exit 77; }
+	done
+}
 skipped=""
 skip() { skipped="$skipped; $*"; }
 quiet() { "$@" >"$work/log" 2>&1 || { tail -n 40 "$work/log"; return 1; }; }

@@ -16,10 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
 . "$here/first-line.sh"
-[ "$(id -u)" -eq 0 ] || { echo "hiding packages takes root: skipped"; exit 77; }
-for tool in dpkg-query unshare setpriv; do
-	command -v $tool >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
+needs_root "hiding packages takes root"
+needs dpkg-query unshare setpriv
 snapshot "$1" "$work/src" >/dev/null || exit $?
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS GREET_ROOTS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

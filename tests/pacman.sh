@@ -23,14 +23,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/first-line.sh"
 version=$1 archive=$2 pkgbuild=$3 srcinfo=$4
 shift 4
-if [ "$(id -u)" -ne 0 ]; then
-	echo "pacman installs into a root, and makepkg is run as another user, by root alone: skipped"
-	exit 77
-fi
+needs_root "pacman installs into a root, and makepkg is run as another user, by root alone"
 PATH=$PATH:/usr/sbin:/sbin
-for tool in makepkg pacman bsdtar zstd fakeroot setpriv unshare readelf; do
-	command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
+needs makepkg pacman bsdtar zstd fakeroot setpriv unshare readelf
 for f in "$archive" "$pkgbuild" "$srcinfo" "${1%%=*}"; do
 	[ -f "$f" ] || fail "no $f: make the packages first (cmake --build BUILD --target packages)"
 done

@@ -15,10 +15,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
-[ "$(id -u)" -eq 0 ] || { echo "hiding packages takes root: skipped"; exit 77; }
-for tool in dpkg-query unshare; do
-	command -v $tool >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
+needs_root "hiding packages takes root"
+needs dpkg-query unshare
 snapshot "$1" "$work/src" >/dev/null || exit $?
 unset CMAKE_GENERATOR CPPFLAGS CXXFLAGS LDFLAGS
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -13,10 +13,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
-[ "$(id -u)" -eq 0 ] || { echo "hiding packages takes root: skipped"; exit 77; }
-for tool in dpkg-query unshare ninja; do
-	command -v $tool >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
+needs_root "hiding packages takes root"
+needs dpkg-query unshare ninja
 # the targets judged below, and their runners, are those of an x86-64 machine
 [ "$(dpkg --print-architecture)" = amd64 ] || { echo "the machines here are made of an amd64 one: skipped"; exit 77; }
 snapshot "$1" "$work/src" >/dev/null || exit $?

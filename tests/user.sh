@@ -15,14 +15,9 @@ src=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
 . "$here/check.sh"
-if [ "$(id -u)" -ne 0 ]; then
-	echo "only root makes a user to run it as: skipped"
-	exit 77
-fi
+needs_root "only root makes a user to run it as"
 PATH=$PATH:/usr/sbin:/sbin
-for tool in useradd userdel runuser unshare git; do
-	command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
+needs useradd userdel runuser unshare git
 user=greet-user-$$
 useradd --create-home --user-group "$user" || fail "useradd cannot make a user"
 home=$(getent passwd "$user" | cut -d: -f6)
