@@ -12,6 +12,7 @@ ctest=$1 tests=$2
 shift 2
 work=$(mktemp -d)
 fail() { echo "$*"; exit 1; }
+. "$(dirname "$0")/wine-server.sh"
 # the processes whose environment holds a mark of this run
 left() { grep -lsa "GREET_RUN=$1/" /proc/[0-9]*/environ | sed 's,^/proc/,,; s,/environ$,,'; }
 # Ended early, by a signal too, it takes its scratch ctest and the case along, which
@@ -56,6 +57,8 @@ EOF
 		sleep 1
 	done
 	[ -z "$(left "$mark")" ] || fail "$name: left after its time limit: $(show "$mark")"
+	# a new prefix's server, killed, leaves its folder in /tmp: it goes with the prefix
+	[ ! -d "$dir/prefix" ] || wine_server_gone "$dir/prefix" || fail "$name: its prefix's server folder stays"
 	echo "$name: ended by its time limit, nothing left"
 done
 [ $# -eq 0 ] || fail "usage: time-limit.sh CTEST GREET-TESTS [-- NAME FILTER ENVIRONMENT...]..."
