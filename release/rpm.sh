@@ -3,12 +3,12 @@
 # An .rpm of a Linux build as FILE: its program component (program.sh) and the licenses,
 # its %changelog of NEWS (news.cmake); or, with SOURCE_ARCHIVE (the release's), the
 # source RPM that each .rpm names, which builds greet from that archive. Both are of one
-# recipe, greet.spec, written of greet.rpm.in.
+# recipe, greet.rpmspec, written of greet.rpm.in.
 # usage: rpm.sh FILE (SOURCE, BUILD and CONFIG as stage.sh says, VERSION, ARCH, SUMMARY,
 # HOMEPAGE (may be empty), LIBC_NOTICE, PROGRAM and STRIP: the build runs it; for the
 # source RPM, SOURCE, VERSION, SUMMARY, HOMEPAGE and SOURCE_ARCHIVE)
 file=$1
-# greet.spec in FOLDER: the recipe with its facts in place, which the source RPM carries
+# greet.rpmspec in FOLDER: the recipe with its facts in place, which the source RPM carries
 write_recipe() {
 	{
 		printf '%%global greet_version %s\n%%global greet_summary %s\n%%global greet_contact %s\n' \
@@ -19,7 +19,7 @@ write_recipe() {
 		# (a value's % would be a macro: description and NEWS hold none)
 		sed -e "/^@DESCRIPTION@\$/{r $1/description" -e 'd}' -e "/^@CHANGELOG@\$/{r $1/changelog" -e 'd}' \
 			"$SOURCE/release/greet.rpm.in"
-	} >"$1/greet.spec"
+	} >"$1/greet.rpmspec"
 }
 rpmbuild() { # ARG...
 	"$GREET_RPMBUILD" --quiet --define "_topdir $work/rpm" "$@" >"$work/rpmbuild.log" 2>&1 ||
@@ -35,7 +35,7 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	mkdir -p "$work/rpm/SOURCES" "$(dirname "$file")"
 	write_recipe "$work"
 	cp "$SOURCE_ARCHIVE" "$work/rpm/SOURCES/"
-	touch -d "@$SOURCE_DATE_EPOCH" "$work/greet.spec" "$work/rpm/SOURCES/${SOURCE_ARCHIVE##*/}"
+	touch -d "@$SOURCE_DATE_EPOCH" "$work/greet.rpmspec" "$work/rpm/SOURCES/${SOURCE_ARCHIVE##*/}"
 	# A source package holds its recipe as rpmbuild expanded it, with the paths of its top
 	# folder, and owns its files by its builder, whom no %defattr changes: it is built
 	# in a mount namespace where the work folder is /tmp, as root, of a user namespace of
@@ -44,7 +44,7 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	[ "$(id -u)" -eq 0 ] || as_root="--user --map-root-user"
 	# shellcheck disable=SC2086 # the words of an option, or none
 	unshare $as_root --mount sh -c 'mount --bind "$1" /tmp && cd /tmp &&
-		"$2" --quiet --define "_topdir /tmp/rpm" -bs /tmp/greet.spec' sh "$work" "$GREET_RPMBUILD" \
+		"$2" --quiet --define "_topdir /tmp/rpm" -bs /tmp/greet.rpmspec' sh "$work" "$GREET_RPMBUILD" \
 		>"$work/rpmbuild.log" 2>&1 || { cat "$work/rpmbuild.log" >&2; exit 1; }
 	mv "$work/rpm/SRPMS/${file##*/}" "$file"
 	exit
@@ -59,5 +59,5 @@ mkdir -p "$work/rpm"
 (cd "$root" && find . -type f ! -path "./${licenses#"$root/"}/*") | sed 's/^\.//' | LC_ALL=C sort >"$work/files"
 fix
 write_recipe "$work"
-rpmbuild -bb --target "$ARCH" --define "greet_root $root" --define "greet_files $work/files" "$work/greet.spec"
+rpmbuild -bb --target "$ARCH" --define "greet_root $root" --define "greet_files $work/files" "$work/greet.rpmspec"
 mv "$work/rpm/RPMS/$ARCH/${file##*/}" "$file"

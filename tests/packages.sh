@@ -307,8 +307,8 @@ check_srpm() { # SRPM
 	[ "$(q '%{NAME}-%{VERSION}-%{RELEASE}')" = "greet-$version-1" ] ||
 		fail "$srpm is of $(q '%{NAME}-%{VERSION}-%{RELEASE}'), not greet-$version-1"
 	[ "$(q '%{SOURCERPM}')" = "(none)" ] || fail "$srpm is no source package: it names $(q '%{SOURCERPM}') as its source"
-	[ "$(rpm -qpl "$srpm" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" = "greet-$version-Source.tar.gz greet.spec " ] ||
-		fail "$srpm should hold the source archive and greet.spec: $(rpm -qpl "$srpm" 2>/dev/null)"
+	[ "$(rpm -qpl "$srpm" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" = "greet-$version-Source.tar.gz greet.rpmspec " ] ||
+		fail "$srpm should hold the source archive and greet.rpmspec: $(rpm -qpl "$srpm" 2>/dev/null)"
 	# what the build needs, asked of an RPM system before it builds: musl too, whose notice
 	# its %files take, where a build without it links glibc and fails at its end
 	for need in 'cmake >= 3.25' gcc-c++ musl-devel musl-libc-static; do
