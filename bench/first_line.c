@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the greet authors */
 /* SPDX-License-Identifier: MIT */
 /* Times spawn to first line readable on a pipe for each program named, over
  * rounds that take the programs in turn, and prints each one's median in ms.

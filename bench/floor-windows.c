@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the greet authors */
 /* SPDX-License-Identifier: MIT */
 /* The floor that greet.exe is measured against: no C runtime, no start-up code,
  * nothing but the KERNEL32 calls that writing a line and sleeping need. Never shipped. */

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the greet authors */
 /* SPDX-License-Identifier: MIT */
 /* The floor that greet is measured against: no C library, no start-up code,
  * nothing but the write and the sleep system calls. Never shipped. Built for

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The rows of the table of targets that configure is asked to build beside this
 # machine's greet: rows, every row but this machine's that a sub-build would build;

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Cross-builds greet, for the row of the table of targets that the build on this machine
 # hands over: its system, processor, target and compiler (a full path), which

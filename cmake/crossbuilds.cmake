@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Each row of the table of targets but this machine's is a sub-build of the same source
 # in build/NAME, made when GREET_BUILD_TARGETS asks for it (asked.cmake) and its own

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Prints the time that everything made of the sources is dated by: SOURCE_DATE_EPOCH
 # where it is set; else, in a clone, its last commit's, read by the git in GREET_GIT (or on

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # What `cmake --install` installs of a build, which every package is made of too
 # (release/packages.cmake): greet with its README and license on Windows; on Linux greet,

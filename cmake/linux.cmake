@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Linux: a static PIE against musl when it is installed, the smallest and quickest to
 # start of the C libraries here; else static glibc, so greet still runs anywhere.

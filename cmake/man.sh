@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Dates the man page by the sources (epoch.sh), as the packages are, and gzips it as Debian
 # ships it (gzip -9n keeps no name or time); neither file is touched where nothing

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Every Linux greet says which build it is, in the ELF package note (owner FDO) that
 # `readelf -n` and systemd's tools read, and that a core dump carries with the first page

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Whether a row of the table of targets can be built here is what its own tools say: each
 # is found for the row (GREET_<row>_CXX, _STRIP, and for Windows _RC and _DLLTOOL), and

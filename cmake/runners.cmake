@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The runner of each row that is built, or whose build it runs; a runner in a root runs
 # through in-root.sh, by a script for each of its programs in build/runners/NAME.

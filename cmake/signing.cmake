@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Authenticode: the certificate and key that sign every greet.exe, which each Windows
 # sub-build is handed.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # What the table of targets (targets.cmake) says across its rows, for the test setup and
 # the docs: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux prints the

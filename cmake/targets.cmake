@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The table of targets: everything that makes one target what it is, in one row. The
 # build, the tests, the packages, the test setup's install list and the table of targets

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The programs that the build's scripts run, found once at configure and handed to each
 # script by full path, under the names they have here (GREET_TOOLS, for cmake -E env):

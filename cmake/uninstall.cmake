@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The uninstall target: it removes what the last install from this build folder put
 # there, and the last install of each component (cmake --install --component), by the

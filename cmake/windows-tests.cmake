@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The test-only programs of a Windows target (windows.cmake includes this where testing
 # is on): none of them is shipped.

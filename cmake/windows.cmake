@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
+# SPDX-License-Identifier: MIT
 # Windows: no C runtime. The loader calls main, the entry, with nothing run before it;
 # the image imports KERNEL32 alone, and on x86 libgcc gives the 64-bit division of the
 # pause. It is linked unstripped, as every program of the build: the .zip strips it

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The build's own CPack package, a .tar.gz or a .zip, as FILE: the build installed in a
 # stage of its own and stripped (`cmake --install --strip`, with the strip it was

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Read by cpack before each package it makes, CMake's own package and package_source
 # targets' too: their times are those of the sources (epoch.sh) in UTC, and only a

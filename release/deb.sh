@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # A native .deb of a Linux build as FILE: its program component (program.sh) and Debian's
 # files, its changelog of NEWS (news.cmake).

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The container image of greet: one image for each Linux target, under one index of
 # every platform, as an OCI image layout (LAYOUT, a folder) and as that layout in one

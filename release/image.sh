@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The container images of every Linux build (image.cmake) as an OCI layout, LAYOUT, and
 # as its archive, FILE; what they hold is in SETTINGS (the build's image-settings.cmake).

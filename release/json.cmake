@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # JSON for the scripts that write it (sbom.cmake, image.cmake, manifests.cmake): an
 # object with these members (NAME VALUE pairs; a VALUE is JSON), and a one-line text as

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # makepkg as the release runs it, sourced by a step after stage.sh.
 # makepkg DIR ARG...: makepkg run in DIR of the work folder, with the makepkg.conf of the

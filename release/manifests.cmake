@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The manifests of Windows' package managers for the .zips: winget's, in its multi-file
 # form (a version, a default locale and an installer manifest, of manifest version 1.6.0,

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # One MSI of a Windows build's staged install (msi.sh), or of the same files
 # from its .zip (tests/msi.sh, which makes a lower version to upgrade from):

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # An MSI (msi.cmake) of a Windows build as FILE: its install, stripped, for the platform
 # PLATFORM, into the folder PROGRAMFILES, made with the tools of FACTS (msi-facts.cmake).

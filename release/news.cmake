@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # NEWS, the changes of each version, as each package keeps them. The build runs it as
 #   cmake -DNEWS=FILE -DVERSION=V -DFORMAT=deb|rpm|notes -DOUT=FILE [-DCONTACT=C] -P news.cmake

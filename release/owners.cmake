@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Run by cpack after each package it makes (cpack.cmake): the archives it made named no
 # builder (owners.sh).

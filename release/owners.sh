@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Rewrites each archive that CPack made, a .tar.gz or a .zip, so that it names no builder:
 # CPack's archives (CMake 3.25) carry the uid and gid, and in a tar the user and group

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The release, made of what is installed (cmake/install.cmake). Each build packs itself
 # with CPack: a .tar.gz for Linux, a .zip for Windows, of what `cmake --install --strip`

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The PKGBUILD (the build's PKGBUILD.in) that builds greet from the source archive
 # ARCHIVE, pinned by its SHA-256, and its .SRCINFO as makepkg prints it, in FOLDER.

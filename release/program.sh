@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # What a distribution's package of a Linux build starts from, sourced by its step after
 # stage.sh: the build's program component installed in $root under /usr, with the

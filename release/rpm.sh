@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # An .rpm of a Linux build as FILE: its program component (program.sh) and the licenses,
 # its %changelog of NEWS (news.cmake); or, with SOURCE_ARCHIVE (the release's), the

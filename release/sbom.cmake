@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The CycloneDX 1.5 SBOM of one package, read from the package itself: sbom.sh runs
 # it, as cmake -DDPKG_QUERY=PATH -DPACKAGE=FILE -DSBOM=FILE -DVERSION=V

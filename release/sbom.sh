@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The CycloneDX SBOM of PACKAGE (sbom.cmake) as FILE, of the package and what its build
 # linked statically (BUILD's static-libraries.txt).

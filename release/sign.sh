@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Signs what a release's user checks, as the build asks where it is given keys:
 #   sign.sh sums KEY FILE VERSION        FILE.minisig, minisign's signature of FILE

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # The source archive as FILE, as package_source packs it (cpack.cmake, source.sh),
 # rewritten only when it changes, as it is packed at every build.

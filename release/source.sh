@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Lays out the source archive's files in TREE: the files the project tracks, as they
 # stand (git's list in a clone, by the git in GREET_GIT or on PATH; in an unpacked archive,

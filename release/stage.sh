@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # What every step of the release that packs a build shares, sourced at its start: SOURCE
 # names the sources, BUILD the build it packs, and CONFIG (may be empty) the configuration

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # SHA256SUMS of the release's files, in the folder of the first, where any other file
 # of the release is removed: it is left from other settings.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // greet: writes "Hello......" and a line feed to standard output at start and
 // again after every pause of 1000 seconds, until it is stopped from outside.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Installs what the tests need from Debian's packages, and the Debian roots some runners
 # live in (tests/setup.sh: as root, or through sudo, and only what is missing); and

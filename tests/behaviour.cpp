@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // What a pipe, a file or a signal sender sees of greet (1000 s pause) and
 // greet-quick (the same source with a short pause), for the target that this run's

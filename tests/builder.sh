@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures a release has the same bytes whoever makes it: the tree as it stands, released
 # by root and by a user who is not root (made with useradd, with a home folder, removed

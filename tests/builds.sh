@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the tree as it stands builds as its users and packagers build it, each way
 # giving the packages of the default build (Unix Makefiles, in build/) byte for byte, by

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // Compiled and linked as greet is, a program that is never run: a function that returns
 // and keeps an array of ints on its stack, which -fstack-protector-strong guards and

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # What the release checks share, sourced at their start: a work folder that goes when
 # the check ends, however it ends; fail; skip, a reason the check is skipped for, which

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // Starting the program under test as a child process and watching what it
 // leaves on its descriptors, with every wait bounded.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // Links as greet links, with a 64-bit division of values known only at run time, as
 // a change to the pause could bring: on 32-bit ARM that division is libgcc's, whose

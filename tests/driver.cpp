@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // greet-driver: starts a Windows program the way a Windows parent does, in the
 // console the driver runs in, and reports on standard error what became of it.

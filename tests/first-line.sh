@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # first_line COMMAND...: what the command writes first, up to one line's 12 bytes, within
 # 10 s; then the command is stopped, since greet outlives its reader.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # What a program is for, by its own header, read once for every check that asks: an ELF
 # executable's by readelf and its bytes, a PE image's by its bytes; each machine named as

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # hide PACKAGE...: makes Debian packages absent in this process's own mount namespace
 # (unshare -m), as on a machine that never had them: dpkg's record of each is gone, and

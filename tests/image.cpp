@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // The executables as a loader sees them: self-contained, and on Windows a console
 // image that imports only what the program calls of KERNEL32.

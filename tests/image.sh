@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the container image that the build made is greet alone for every Linux target
 # of the table, under one index, read as podman and docker read it (skopeo): the index

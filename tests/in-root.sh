@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Runs a program of a Debian root (one tests/roots.sh made) as if the root were this
 # machine, with the build folder at the same path inside it, so that paths given to the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures a build installs what it built, in the directories it was configured with, in
 # builds of its own: greet built alone, as the README gives it, installs in full and

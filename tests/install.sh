@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures cmake --install lays out what tests/installed.txt says, with fixed modes
 # whatever the umask, and nothing that is only for tests; that the installed greet

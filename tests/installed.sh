@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Prints what tests/installed.txt says one way of installing lays out, as "MODE PATH"
 # sorted by path, each path under TOP, and TOP itself but in a .tar.gz, which CPack

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # A release check that is stopped while it builds leaves nothing behind: neither its
 # work folder nor a process. release.builds (tests/builds.sh) is run on the sources with

@@ -1,7 +1,9 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
-# Ensures the project's code passes one static check: format, tidy or cppcheck.
-# usage: lint.sh format|tidy|cppcheck SOURCE-DIR BUILD-DIR [QUICK-PAUSE-MS]: the pause
+# Ensures the project's code passes one static check: format, tidy, cppcheck or reuse
+# (every file's copyright and license, in its header or in .reuse/dep5).
+# usage: lint.sh format|tidy|cppcheck|reuse SOURCE-DIR BUILD-DIR [QUICK-PAUSE-MS]: the pause
 # of the test-only greet-quick, which cppcheck reads the tests with; by default the
 # build's own
 set -eu
@@ -54,7 +56,10 @@ cppcheck)
 	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability bench/*.c
 	cppcheck --quiet --error-exitcode=1 --std=c++17 \
 		--enable=warning,style,performance,portability -D_WIN32 test/main.cpp ;;
+reuse)
+	need reuse
+	reuse lint ;;
 *)
-	echo "lint.sh: no check $check: format, tidy or cppcheck"
+	echo "lint.sh: no check $check: format, tidy, cppcheck or reuse"
 	exit 2 ;;
 esac

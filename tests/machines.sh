@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the machines newcomers have build greet: each made from this one by hiding
 # Debian packages in a private mount namespace (hide.sh), each given the README's build

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the manifests of Windows' package managers that the build made install what
 # the .zips hold: winget's folder (version, default locale and installer manifests) and

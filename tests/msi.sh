@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures an MSI of the release does what a Windows user and an administrator expect of
 # it, under Wine's msiexec, each case in a Wine prefix of its own, made for it in SCRATCH

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Which musl a package of an architecture carries, sourced by the packages' checks: this
 # machine's musl-dev, or one of another release, unpacked with its dpkg record in a

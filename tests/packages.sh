@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the packages that the build made hold what they should for every target, each
 # path once and with fixed modes, and credit the C library that the static greet

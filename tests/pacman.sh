@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures what the release gives Arch Linux works as Arch's tools use it:
 # - the PKGBUILD pins the release's source archive by its SHA-256, under the release's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures configure decides whether a target can be built by trying its own tools: with
 # one build tool of a target hidden (in a private mount namespace, by its package or by

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the docs' tables say what the build does: the table of targets in
 # doc/packaging.md is the one the table of targets makes (cmake -P cmake/table.cmake

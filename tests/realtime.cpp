@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // The shipped greet and greet.exe, side by side for a little over two of their real
 // pauses (about 34 minutes): each writes exactly three lines, 1000 s apart and less

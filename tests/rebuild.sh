@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures a build folder does what its sources and settings say as they change, in a
 # clone of the tree as it stands (snapshot.sh): CMake's package and install targets

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the releaser's one command, cmake --workflow --preset release, run on a clean
 # clone, makes a release of every target of the table: each has its build, and a package

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures two clean builds of the tree as it stands, in different folders, at different
 # times (the second on a clock three days ahead, under faketime) and under different

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Makes the Debian roots that some runners of the table live in (another release's Wine,
 # another architecture's), small, from the package archive this machine uses, each once:

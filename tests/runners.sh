@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures a target's runner is wanted by its cases alone. On machines made from this one
 # by hiding Debian packages in a private mount namespace (hide.sh), each without one kind

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures a release is signed as its settings say, in clones of the tree as it stands
 # (snapshot.sh), with a throw-away

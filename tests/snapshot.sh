@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # snapshot SOURCE-DIR DEST: a clone of SOURCE-DIR in DEST whose checked-out commit holds
 # the files it tracks as they stand, edits not yet committed among them (as a commit of

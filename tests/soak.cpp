@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // Long runs of greet-soak, the program with a 100 us pause: over 100,000 cycles
 // every line arrives whole, as many as were written, and the process's memory

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // greet.exe's own code against faults and clocks that a real Windows gives only by
 // chance: greet-on-stand-in.exe (greet's object file, linked against

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // kernel32-stand-in.dll: test-only. It exports the five functions greet.exe calls of
 // KERNEL32, for greet-on-stand-in.exe, which is greet's own object file linked against

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # A case killed by ctest's time limit leaves no process of its own behind: each run given
 # is one case of greet-tests, repeated without end in a scratch ctest whose time limit

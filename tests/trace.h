@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet authors
 // SPDX-License-Identifier: MIT
 // What the program asks of the system, as a tracer logs it: strace on Linux, and on
 // Windows Wine's relay log of the calls that the image itself makes into KERNEL32.

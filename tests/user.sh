@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures a contributor who is not root, has no sudo and has Debian's PATH for users,
 # with a clone in a home folder, can run what the tests need: tests/setup.sh runs

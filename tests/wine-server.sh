@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # wine_server_gone PREFIX: Wine's server keeps its socket in a folder named by the
 # prefix's device and inode (wine-XXXXXX/server-DEV-INODE), in /tmp and, for Debian's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Starts the Wine prefix the Windows tests run in (making it the first time),
 # or stops every process of it, and the server's folder goes; stopping one that is not
