@@ -20,6 +20,7 @@ done
 libc_root=${libc_root%/}
 query() { "$GREET_DPKG_QUERY" --admindir="$libc_root/var/lib/dpkg" "$@"; }
 libc=$(query -S "${LIBC_ARCHIVE#"$libc_root"}" | sed "s/: .*//")
+# shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
 built_using=$(query -W -f='${source:Package} (= ${source:Version})' "$libc")
 doc=$root/usr/share/doc/greet
 mkdir -p "$doc" "$root/usr/share/lintian/overrides" "$root/DEBIAN"

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # makepkg as the release runs it, sourced by a step after stage.sh.
 # makepkg DIR ARG...: makepkg run in DIR of the work folder, with the makepkg.conf of the
 # work folder, as a user who is not root, since makepkg refuses root: as nobody when
@@ -7,6 +8,7 @@
 # /tmp, which may hold folders of PATH, as /run does not), so that
 # the folders a package's .BUILDINFO records, makepkg's and its build's, are the same in
 # every build; what makepkg prints is in the work folder's makepkg.out.
+# shellcheck disable=SC2154 # work and contact are stage.sh's, sourced before this
 makepkg_in() {
 	dir=$1
 	shift
@@ -33,6 +35,7 @@ END
 	# In the namespace, first, by root or with the namespace's capabilities (which
 	# makepkg keeps there, and in no other namespace): a /run of its own, and the work
 	# folder bound there from inside it, which holds where a /run above it is hidden.
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	bind='cd "$1" && mount -t tmpfs -o mode=0755 greet /run && mkdir /run/greet &&
 		mount --bind . /run/greet && cd "/run/greet/$2" && shift 2 && exec "$@"'
 	# (Nothing preloaded comes along, as makepkg's own environment is made anew: a

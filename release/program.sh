@@ -1,11 +1,13 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # What a distribution's package of a Linux build starts from, sourced by its step after
 # stage.sh: the build's program component installed in $root under /usr, with the
 # build's greet that carries the note of that package's type (PROGRAM, note.cmake) in
 # place of its own, stripped by its target's strip (STRIP); and what such packages
 # share: their description, NEWS as the package keeps it, and fix.
 # NEWS as a package keeps it (news.cmake): FILE FORMAT
+# shellcheck disable=SC2154 # contact is stage.sh's, sourced before this
 news() {
 	"$GREET_CMAKE" -DNEWS="$SOURCE/NEWS" -DVERSION="$VERSION" -DFORMAT="$2" -DCONTACT="$contact" \
 		-DOUT="$1" -P "$SOURCE/release/news.cmake"
@@ -35,11 +37,13 @@ fix() {
 }
 # (the source RPM's step takes the functions alone: it packs no build)
 [ -z "${functions_only:-}" ] || return 0
+# shellcheck disable=SC2154 # work is stage.sh's, sourced before this
 root=$work/root
 stage "$root" /usr --component program
 # the same program, with its package's note, where the install put it (its bin folder)
 program=$(find "$root" -type f -name greet -perm -u+x)
-[ -n "$program" ] && [ "$(echo "$program" | wc -l)" -eq 1 ] ||
+{ [ -n "$program" ] && [ "$(echo "$program" | wc -l)" -eq 1 ]; } ||
 	{ echo "the install's program component holds no one program named greet: $program" >&2; exit 1; }
+# shellcheck disable=SC2153 # PROGRAM is the build's, in the environment, not $program
 cp "$PROGRAM" "$program"
 "$STRIP" "$program"

@@ -43,7 +43,7 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	# its own where the builder is not root.
 	as_root=""
 	[ "$(id -u)" -eq 0 ] || as_root="--user --map-root-user"
-	# shellcheck disable=SC2086 # the words of an option, or none
+	# shellcheck disable=SC2086,SC2016 # the words of an option, or none; for the shell in the namespace
 	unshare $as_root --mount sh -c 'mount --bind "$1" /tmp && cd /tmp &&
 		"$2" --quiet --define "_topdir /tmp/rpm" -bs /tmp/greet.rpmspec' sh "$work" "$GREET_RPMBUILD" \
 		>"$work/rpmbuild.log" 2>&1 || { cat "$work/rpmbuild.log" >&2; exit 1; }

@@ -28,6 +28,7 @@ else
 		"from a clone"
 fi
 [ -s "$tree.files" ] || refuse "no file of $src is tracked"
+# shellcheck disable=SC2016 # for the shell xargs runs
 (cd "$src" && xargs -0 -r sh -c 'for f; do [ ! -f "$f" ] || printf "%s\0" "$f"; done' sh <"$tree.files") >"$tree.paths"
 "${GREET_TAR:-tar}" -C "$src" --null --no-recursion -T "$tree.paths" -cf "$tree.tar"
 "${GREET_TAR:-tar}" -C "$tree" -xf "$tree.tar"

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # What every step of the release that packs a build shares, sourced at its start: SOURCE
 # names the sources, BUILD the build it packs, and CONFIG (may be empty) the configuration
 # built, which a multi-config build installs. File times are those of the sources
@@ -19,6 +20,7 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 # who the packages name as their maintainer, and as their packager
+# shellcheck disable=SC2034 # for the steps that source this, through program.sh and makepkg.sh
 contact="greet maintainers <maintainers@greet.invalid>"
 # stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in
 # every directory the build was configured with, an absolute one too. The build's own

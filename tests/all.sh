@@ -14,7 +14,7 @@ sh tests/setup.sh
 # check finds them (tests/CMakeLists.txt).
 npm=${XDG_CACHE_HOME:-$HOME/.cache}/greet-tests/npm
 schemas=$npm/node_modules/@cyclonedx/cyclonedx-library
-[ -f "$schemas/package.json" ] && grep -q '"version": "10.5.1"' "$schemas/package.json" ||
+{ [ -f "$schemas/package.json" ] && grep -q '"version": "10.5.1"' "$schemas/package.json"; } ||
 	npm install --prefix "$npm" --no-save --no-package-lock --ignore-scripts --no-audit --no-fund \
 		@cyclonedx/cyclonedx-library@10.5.1 >/dev/null
 # One test at a time for each core this run may use (nproc counts those of its affinity,

@@ -63,7 +63,7 @@ release() {
 		run="setpriv --reuid=$user --regid=$user --init-groups --reset-env"
 		env="HOME=$home USER=$user LOGNAME=$user"
 	fi
-	# shellcheck disable=SC2086 # the words of a command, none empty
+	# shellcheck disable=SC2086,SC2016 # the words of a command, none empty; for the inner sh
 	unshare --pid --fork --kill-child --mount-proc $run env $env \
 		PATH="$(dirname "$(command -v cmake)"):/usr/local/bin:/usr/bin:/bin" \
 		SOURCE_DATE_EPOCH="$epoch" CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" \

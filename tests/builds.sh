@@ -25,6 +25,7 @@
 # sources is not known (sources from `git archive`, a clone without git), package_source
 # fails and says why.
 # usage: builds.sh SOURCE-DIR
+# shellcheck disable=SC2030,SC2031 # PATH and the flags are changed for one build, in its subshell
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/snapshot.sh"
@@ -121,10 +122,12 @@ differs="greet-$version-Linux-$(uname -m).tar.gz greet_${version}_$(dpkg --print
 ours() {
 	differ=$(diff "$reference" "$2/packages/SHA256SUMS" | sed -n 's/^> [0-9a-f]*  //p')
 	for f in $differ; do
+		# shellcheck disable=SC2086,SC2116 # the names on one line, a blank between
 		case " $(echo $differs) " in *" ${f%.cdx.json} "*) continue ;; esac
 		[ "$f" = "greet-$version-oci.tar" ] || fail "$1 changed $f, which holds no program of this machine"
 	done
 	case $differ in *"-Linux-$(uname -m).tar.gz"*) ;; *) fail "$1 did not build this machine's greet as its flags say" ;; esac
+	# shellcheck disable=SC2086,SC2116 # the names on one line
 	echo "$1: the default build's packages but this machine's: $(echo $differ)"
 }
 # debugged PROGRAM WHAT: PROGRAM, built with -g, keeps what -g gives it, for a
@@ -151,6 +154,7 @@ if command -v dpkg-buildflags >/dev/null; then
 	# the other targets are built for size, as by default.
 	(
 		eval "$(dpkg-buildflags --export=sh)"
+		# shellcheck disable=SC2153 # CPPFLAGS is dpkg-buildflags', as eval set it
 		export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 		build "$s" "$s/build-none" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=None ||
 			fail "the build with dpkg-buildflags' flags and the build type None failed"
@@ -230,8 +234,9 @@ elif ! command -v readelf >/dev/null; then
 	skip "readelf (binutils) is not installed: no distribution's own package note is read"
 else
 	(
+		DEB_HOST_ARCH=$(dpkg --print-architecture)
 		export LDFLAGS="-specs=$specs" DEB_VENDOR=Debian DEB_SOURCE_PACKAGE_NAME=greet \
-			DEB_SOURCE_PACKAGE_VERSION="$version-1" DEB_HOST_ARCH="$(dpkg --print-architecture)" \
+			DEB_SOURCE_PACKAGE_VERSION="$version-1" DEB_HOST_ARCH \
 			DEBUGINFOD_URLS=https://debuginfod.debian.net
 		quiet "$cmake" -S "$s" -B "$s/build-noted" -DBUILD_TESTING=OFF &&
 			quiet "$cmake" --build "$s/build-noted" --target greet
@@ -298,6 +303,7 @@ git -C "$s" archive HEAD | tar -x -C "$work/forge"
 refused "sources unpacked from git archive" "$work/forge" "is neither a git clone nor an unpacked source archive"
 # git hidden, in a mount namespace of its own
 git=$(readlink -f "$(command -v git)")
+# shellcheck disable=SC2016 # for the inner sh
 hide_git() { unshare --map-root-user --mount sh -c 'mount --bind /dev/null "$1" && shift && exec "$@"' sh "$git" "$@"; }
 if hide_git true 2>/dev/null; then
 	git -c advice.detachedHead=false clone -q "$s" "$work/nogit"

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # What the release checks share, sourced at their start: a work folder that goes when
 # the check ends, however it ends; fail; skip, a reason the check is skipped for, which
 # it reports at its end; quiet, a command whose output shows only when it fails; and

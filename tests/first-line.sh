@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # first_line COMMAND...: what the command writes first, up to one line's 12 bytes, within
 # 10 s; then the command is stopped, since greet outlives its reader.
 # The command runs in a process namespace of its own, which unshare makes and the kernel

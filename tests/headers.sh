@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # What a program is for, by its own header, read once for every check that asks: an ELF
 # executable's by readelf and its bytes, a PE image's by its bytes; each machine named as
 # the platform's own header names its number (the C library's elf.h, mingw-w64's
@@ -32,6 +33,7 @@ elf_header() {
 	elf_bits=$(elf_field Class | sed 's/ELF//')
 	elf_endian=$(elf_field Data | sed 's/.*\(little\|big\) endian.*/\1/')
 	# e_machine, two bytes at 18 in the file's byte order
+	# shellcheck disable=SC2046 # the two bytes, a word each
 	set -- "$1" $(od -An -tu1 -j18 -N2 "$1")
 	if [ "$elf_endian" = big ]; then number=$(($2 * 256 + $3)); else number=$(($3 * 256 + $2)); fi
 	elf_machine=$(defined_as "$elf_h" EM_ "$number")
@@ -130,7 +132,9 @@ pe_header() {
 	[ "$(od -An -tx1 -j"$pe" -N4 "$1" | tr -d ' ')" = 50450000 ] || return 1
 	pe_machine=$(defined_as "$winnt_h" IMAGE_FILE_MACHINE_ "$(od -An -tu2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')")
 	pe_version() { od -An -tu2 -j$((pe + 24 + $2)) -N4 "$1" | awk '{ print $1 "." $2 }'; }
+	# shellcheck disable=SC2034 # for the checks that source this
 	pe_os=$(pe_version "$1" 40)
+	# shellcheck disable=SC2034 # for the checks that source this
 	pe_subsystem=$(pe_version "$1" 48)
 }
 

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # hide PACKAGE...: makes Debian packages absent in this process's own mount namespace
 # (unshare -m), as on a machine that never had them: dpkg's record of each is gone, and
 # so is every file that no other installed package holds, under a whiteout of an overlay
@@ -11,6 +12,7 @@ hide() {
 	hide_native=$(dpkg --print-architecture)
 	# and every installed package that needs one of them, as a machine without them would
 	# not have it either (one that could do with another is kept)
+	# shellcheck disable=SC2046 # package names, a word each
 	set -- "$@" $(apt-cache rdepends --installed --recurse --no-suggests --no-recommends --no-enhances \
 		--no-conflicts --no-breaks --no-replaces "$@" 2>/dev/null | sed -n 's/^  \([^ |]*\)$/\1/p' | sort -u)
 	: >"$hide_dir/ids"

@@ -29,6 +29,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Inside the namespaces that image.sh makes: a mount namespace of its own, and a process
 # namespace whose end ends every process in it, containers too.
+# shellcheck disable=SC2086 # $podman and $run are a command's words (paths of mktemp's)
 if [ "${1:-}" = --contained ]; then
 	work=$2 archive=$3 version=$4
 	shift 4
@@ -92,7 +93,7 @@ if [ "${1:-}" = --contained ]; then
 	for platform; do
 		arch=${platform%%/*} variant=""
 		case $platform in */*) variant=${platform#*/} ;; esac
-		id=$(timeout 60 $podman pull -q --arch "$arch" ${variant:+--variant} $variant "oci-archive:$archive" 2>&1) ||
+		id=$(timeout 60 $podman pull -q --arch "$arch" ${variant:+--variant "$variant"} "oci-archive:$archive" 2>&1) ||
 			fail "podman pull of $platform: $id"
 		user=$(timeout 20 $podman image inspect --format '{{.Config.User}}' "$id")
 		greets "greet-$arch" "$id" "$user" --init
@@ -167,6 +168,7 @@ for tgz in "${archive%/*}/greet-$version-Linux-"*.tar.gz; do
 	tar -xzf "$tgz" -C "$work/tgz"
 	platform=$(oci_platform "$(find "$work/tgz" -type f -name greet | head -n 1)")
 	rm -rf "$work/tgz"
+	# shellcheck disable=SC2086,SC2116 # the platforms on one line
 	echo "$listed" | grep -qxF "linux/$platform" ||
 		fail "the index holds no image of ${tgz##*/}'s greet, linux/$platform: $(echo $listed)"
 done
@@ -209,7 +211,7 @@ for image; do
 	[ "$(jq -S -c .annotations "$manifest")" = "$annotations" ] ||
 		fail "$target: its manifest's annotations are not the index's: $(jq -S -c .annotations "$manifest")"
 	# the configuration skopeo takes for this platform, as podman and docker would
-	skopeo --override-os linux --override-arch "$arch" ${variant:+--override-variant} $variant \
+	skopeo --override-os linux --override-arch "$arch" ${variant:+--override-variant "$variant"} \
 		inspect --config --raw "$ref" >"$dir/config.json"
 	[ "sha256:$(sha256sum <"$dir/config.json" | cut -d' ' -f1)" = "$(jq -r .config.digest "$manifest")" ] ||
 		fail "$target: skopeo takes another image for $platform than the index lists"
@@ -258,6 +260,7 @@ for image; do
 	else
 		skip "readelf (binutils) is not installed: no image's greet is checked against its platform"
 	fi
+	# shellcheck disable=SC2086 # the runner's words, none for this kernel's own
 	case $runner in
 	none) skip "the runner of $target is not installed: its image's greet is not run" ;;
 	*) [ "$(first_line $runner "$dir/root/usr/bin/greet")" = "Hello......" ] || fail "$target: its image's greet does not greet" ;;
@@ -280,6 +283,7 @@ elif [ "$(id -u)" -ne 0 ]; then
 elif ! unshare --mount --pid --fork --kill-child --mount-proc true 2>/dev/null; then
 	skip "unshare cannot make a mount and a process namespace here: the image is not run as a container"
 else
+	# shellcheck disable=SC2086 # the platforms, a word each
 	timeout 300 unshare --mount --pid --fork --kill-child --mount-proc \
 		sh "$0" --contained "$work/podman" "$archive" "$version" $native $others >"$work/podman.log" 2>&1 ||
 		fail "podman: $(cat "$work/podman.log")"

@@ -17,6 +17,7 @@ if $all && [ "$(id -u)" -ne 0 ]; then
 	exit 2
 fi
 [ $# -ge 3 ] || { echo "usage: in-root.sh [--all-users] ROOT BUILD|- PROGRAM [ARG...]" >&2; exit 2; }
+# shellcheck disable=SC2016 # for the shell in the namespaces
 inside='
 set -e
 root=${1%/} build=$2
@@ -86,6 +87,7 @@ fi
 # while the namespace waits for it.
 wait_dir=$(mktemp -d)
 mkfifo "$wait_dir/mapped"
+# shellcheck disable=SC2016 # for the shell in the namespace
 unshare --user --mount sh -c 'read -r _ <"$0" && s=$1 && shift && exec sh -c "$s" sh "$@"' \
 	"$wait_dir/mapped" "$inside" "$@" &
 ns=$!

@@ -14,6 +14,7 @@ need() { command -v "$1" >/dev/null || { echo "$1 is not installed: skipped"; ex
 case $check in
 format)
 	need clang-format
+	# shellcheck disable=SC2086 # the sources, a path a line, none with a blank
 	clang-format --dry-run --Werror $files ;;
 tidy)
 	need clang-tidy
@@ -21,11 +22,13 @@ tidy)
 	# test driver and KERNEL32's stand-in, as mingw-w64 sees them.
 	sources=test/main.cpp skipped=""
 	if grep -q '/tests/behaviour\.cpp"' "$build/compile_commands.json"; then
-		sources="$sources $(ls tests/*.cpp | grep -v -e driver.cpp -e stand-in.cpp)"
+		for source in tests/*.cpp; do
+			case $source in tests/driver.cpp | tests/stand-in.cpp) ;; *) sources="$sources $source" ;; esac
+		done
 	else
 		skipped="$skipped; the tests were not built (no GoogleTest): they are not checked"
 	fi
-	echo $sources | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
+	echo "$sources" | xargs -n 1 -P 8 clang-tidy --quiet -p "$build"
 	if [ -f "$build/windows/compile_commands.json" ]; then
 		# the Windows side of the program as its own build compiles it
 		clang-tidy --quiet -p "$build/windows" test/main.cpp
@@ -36,7 +39,8 @@ tidy)
 		mingw=$("$cxx" -E -v -x c++ /dev/null 2>&1 >/dev/null |
 			sed -n '/^#include <\.\.\.>/,/^End/s/^ \(.*\)/-isystem \1/p')
 		for source in tests/driver.cpp tests/stand-in.cpp; do
-			clang-tidy --quiet $source -- -std=c++17 --target="$triple" -nostdinc $mingw
+			# shellcheck disable=SC2086 # the include folders' options, a word each
+			clang-tidy --quiet "$source" -- -std=c++17 --target="$triple" -nostdinc $mingw
 		done
 	fi # else no Windows target is built: GREET_WINDOWS is OFF, or a placeholder says why
 	[ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; } ;;

@@ -29,7 +29,7 @@ export TMPDIR="$work/tmp"
 # What any target of the table needs, but this machine's compiler and tools: a
 # newcomer's machine has g++ and CMake, and none of the rest unless it says so.
 host="g++ binutils strace valgrind"
-every=$(cmake -P "$work/src/cmake/table.cmake" packages | tr ' ' '\n' | grep -vxF "$(echo $host | tr ' ' '\n')")
+every=$(cmake -P "$work/src/cmake/table.cmake" packages | tr ' ' '\n' | grep -vxF "$(echo "$host" | tr ' ' '\n')")
 every="$every musl musl-tools clang-14 lld-14"
 
 # machine NAME KEEP EXTRA EXPECT...: hides every package above but KEEP, and EXTRA too;
@@ -42,6 +42,7 @@ machine() {
 	cp -R "$work/src" "$work/$name"
 	(
 		cd "$work/$name"
+		# shellcheck disable=SC2016,SC2086 # for the shell in the namespace; the packages, a word each
 		unshare -m --propagation private sh -c '
 			. "$1/hide.sh" && . "$1/first-line.sh" && shift && hide "$@" >/dev/null 2>&1 || exit 1
 			{ cmake --preset default && cmake --build --preset default; } >readme.log 2>&1 || exit 2
@@ -63,6 +64,7 @@ machine no-qemu "g++-aarch64-linux-gnu musl-dev:arm64 clang lld llvm llvm-14 cla
 	"" +linux-aarch64:qemu-user-static +windows-arm64:qemu-user-static
 # without make, the presets' generator has no build program: CMake says so
 cp -R "$work/src" "$work/no-make"
+# shellcheck disable=SC2016 # for the shell in the namespace
 (cd "$work/no-make" && unshare -m --propagation private sh -c '. "$0/hide.sh" && hide make >/dev/null 2>&1 &&
 	cmake --preset default' "$here" >readme.log 2>&1) &
 # a user who is not root, with a clone in a home folder, and Debian's default user PATH

@@ -50,6 +50,7 @@ done
 # number or a list where a string should be shows; "PATH/#" is a list's length and
 # "PATH/{}" the keys of a mapping. Or a failure: a file that does not parse, a key given
 # twice (which YAML forbids and winget refuses), a manifest that is not a mapping.
+# shellcheck disable=SC2086 # the winget manifests, a word each
 "$python" - $winget "$scoop" >"$work/facts" 2>"$work/error" <<'END' || fail "$(cat "$work/error")"
 import json, os, sys
 import yaml
@@ -110,10 +111,11 @@ string() { # MANIFEST PATH...: each is a string of one character or more
 	done
 }
 json() { printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"]/\\&/g')"; } # a one-line text as a JSON string
-words() { echo $* | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' '; } # in one order
+words() { printf '%s\n' "$@" | LC_ALL=C sort | tr '\n' ' '; } # in one order
 
 # winget: one folder of a version manifest, its default locale's and its installers',
 # named by the package identifier (Publisher.Name) and the locale, and nothing else.
+# shellcheck disable=SC2086 # the manifests, a word each
 set -- $winget
 [ $# -eq 3 ] || fail "winget's manifests are three files, not: $winget"
 folder=$(dirname "$1")
@@ -124,6 +126,7 @@ want "$v" PackageIdentifier "$(json "$id")"
 locale=$(value "$v" DefaultLocale | tr -d '"')
 [ -n "$locale" ] || fail "$v: DefaultLocale is missing: it is required"
 i=$id.installer.yaml l=$id.locale.$locale.yaml
+# shellcheck disable=SC2012 # names compared, not read as paths
 [ "$(ls "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s\n' "$i" "$l" "$v" | LC_ALL=C sort | tr '\n' ' ')" ] ||
 	fail "$folder should hold $v, $i and $l alone: $(ls "$folder")"
 for m in "$i" "$l"; do
@@ -213,6 +216,7 @@ for zip in $zips; do
 		fail "$i: the $arch installer's command is not greet: $(field "$at" NestedInstallerFiles/0/PortableCommandAlias)"
 	want "$s" "architecture/$bits/url" "$(json "$url")"
 	want "$s" "architecture/$bits/hash" "$(json "$sha256")"
+	# shellcheck disable=SC2046 # the keys, a word each
 	[ "$(words $(value "$s" "architecture/$bits/{}"))" = "$(words url hash)" ] ||
 		fail "$s: $bits has $(value "$s" "architecture/$bits/{}"), not a url and a hash alone"
 	# what both run is there, at the top of the .zip
@@ -222,7 +226,7 @@ done
 # its summary's platform, checked by the SHA-256 of the MSI's bytes, for a machine, known
 # by the ProductCode of the MSI's Property table, upgraded by installing the newer MSI.
 for msi in $msis; do
-	command -v msiextract >/dev/null && command -v msiinfo >/dev/null ||
+	{ command -v msiextract >/dev/null && command -v msiinfo >/dev/null; } ||
 		{ echo "msitools is not installed: no MSI is read; skipped"; exit 77; }
 	name=${msi##*/}
 	rm -rf "$work/msi" && mkdir "$work/msi"
@@ -254,8 +258,10 @@ for msi in $msis; do
 	[ "$(field "$at" UpgradeBehavior)" = '"install"' ] ||
 		fail "$i: the $arch MSI's UpgradeBehavior is not install: $(field "$at" UpgradeBehavior)"
 done
+# shellcheck disable=SC2086 # the lists counted by their words
 [ "$(value "$i" 'Installers/#')" -eq "$(echo $zips $msis | wc -w)" ] ||
 	fail "$i has $(value "$i" 'Installers/#') installers for $(echo $zips | wc -w) .zips and $(echo $msis | wc -w) MSIs"
+# shellcheck disable=SC2046,SC2086 # the keys and the architectures, a word each
 [ "$(words $(value "$s" 'architecture/{}'))" = "$(words $scoop_archs)" ] ||
 	fail "$s's architectures are $(value "$s" 'architecture/{}'), not those of the .zips:$scoop_archs"
 echo "winget ($id):$winget_archs; scoop:$scoop_archs; from $address"

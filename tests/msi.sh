@@ -57,6 +57,7 @@ property() { # MSI NAME
 	msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v n="$2" '$1 == n { print $2 }'
 }
 rows() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4 | LC_ALL=C sort; } # MSI TABLE
+# shellcheck disable=SC1003 # a Windows folder, its backslashes as they are
 folder_entry='C:\Program Files\greet\'
 
 if [ "$case" = tables ]; then
@@ -82,7 +83,7 @@ if [ "$case" = tables ]; then
 		"INSTALLDIR$tab$programfiles${tab}greet" "$programfiles${tab}TARGETDIR$tab." "TARGETDIR$tab${tab}SourceDir" |
 		LC_ALL=C sort)"
 	want "its environment (Environment)" "$(rows "$msi" Environment)" \
-		"PATH$tab=-*PATH$tab[INSTALLDIR];[~]${tab}greet.exe"
+		"PATH$tab=-*PATH${tab}[INSTALLDIR];[~]${tab}greet.exe"
 	for action in WriteEnvironmentStrings RemoveEnvironmentStrings; do
 		rows "$msi" InstallExecuteSequence | cut -f1 | grep -qx "$action" ||
 			fail "${msi##*/}: InstallExecuteSequence has no $action"
@@ -119,6 +120,7 @@ fail() { printf '%s\n' "$*"; [ ! -s "$log" ] || { echo "Wine said:"; tail -n 20 
 "$wineserver" -p </dev/null >/dev/null 2>>"$log" || fail "no server for $WINEPREFIX"
 timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" || fail "wineboot cannot make $WINEPREFIX"
 w() { timeout 120 "$wine" "$@" </dev/null 2>>"$log"; }
+# shellcheck disable=SC1003 # tr's one backslash
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; } # where Wine's Z: is /
 # The MSIs are read from the scratch folder, which a Wine of another root sees too.
 cp "$msi" "$scratch/greet.msi"

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # Which musl a package of an architecture carries, sourced by the packages' checks: this
 # machine's musl-dev, or one of another release, unpacked with its dpkg record in a
 # folder of its own (tests/roots.sh fetches it), one of those the check is given with
@@ -16,6 +17,8 @@ done
 # musl_of ARCH: sets musl_admindir, the dpkg record that holds musl-dev:ARCH, and
 # musl_notice, its notice: those of the root given that has it, else this machine's
 # (musl_machine_notice).
+# shellcheck disable=SC2034,SC2154 # the check that sources this sets musl_machine_notice
+# and reads musl_admindir and musl_notice
 musl_of() {
 	musl_admindir=/var/lib/dpkg musl_notice=$musl_machine_notice
 	while IFS= read -r musl_root; do

@@ -237,12 +237,13 @@ check_deb() { # DEB RUNNER
 	*" $built_using, whose copyright and licenses follow"*"$credit"*) ;;
 	*) fail "$deb's copyright does not credit $built_using with its notice ($musl_notice)" ;;
 	esac
+	# shellcheck disable=SC2086 # the runner's words, none for this kernel's own
 	case $2 in
 	none) skip "the runner of $arch is not installed: the installed greet of $deb is not run" ;;
 	*) [ "$(first_line $2 "$root/usr/bin/greet")" = "Hello......" ] || fail "the greet of $deb does not greet" ;;
 	esac
 	dpkg_in_root -r greet >/dev/null
-	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
+	left=$({ cd "$root" && find usr -type f 2>/dev/null; } || true)
 	[ -z "$left" ] || fail "left after removal of $deb: $left"
 	check_sbom "$deb" usr/bin/greet "$work/greet" "$(musl_linked usr/bin/greet "$arch")"
 	# the same SBOM without musl is found out
@@ -288,12 +289,13 @@ check_rpm() { # RPM ARCH RUNNER
 	rpm="rpm --root=$root --dbpath=/var/lib/rpm"
 	$rpm --initdb || fail "rpm cannot make a database in $root"
 	$rpm -i --nodeps --ignorearch --noscripts "$1" >"$work/rpm.log" 2>&1 || fail "$1 does not install: $(cat "$work/rpm.log")"
+	# shellcheck disable=SC2086 # the runner's words, none for this kernel's own
 	case $3 in
 	none) skip "the runner of $2 is not installed: the installed greet of $1 is not run" ;;
 	*) [ "$(first_line $3 "$root/usr/bin/greet")" = "Hello......" ] || fail "the greet of $1 does not greet" ;;
 	esac
 	$rpm -e greet >"$work/rpm.log" 2>&1 || fail "$1 does not remove: $(cat "$work/rpm.log")"
-	left=$(cd "$root" && find usr -type f 2>/dev/null || true)
+	left=$({ cd "$root" && find usr -type f 2>/dev/null; } || true)
 	[ -z "$left" ] || fail "left after removal of $1: $left"
 }
 
@@ -391,7 +393,8 @@ check_msi() { # MSI ZIP
 	# (msiextract puts them in a folder for the Program Files folder, of its own name)
 	exe=$(find "$root/msi" -name greet.exe)
 	held=$(cd "$root/msi" && find . -type f | sort)
-	[ "$(echo "$held" | wc -l)" = "$(ls "$root/zip" | wc -l)" ] && [ "${exe%/greet/greet.exe}" != "$exe" ] ||
+	# shellcheck disable=SC2012 # the files counted, not read
+	{ [ "$(echo "$held" | wc -l)" = "$(ls "$root/zip" | wc -l)" ] && [ "${exe%/greet/greet.exe}" != "$exe" ]; } ||
 		fail "$1 should hold the files of ${2##*/} in greet's folder: $held"
 	for f in "$root/zip"/*; do
 		cmp -s "$f" "${exe%/*}/${f##*/}" || fail "$1: its ${f##*/} is not that of ${2##*/}"
@@ -445,6 +448,7 @@ done
 for srpm in $srpms; do check_srpm "$srpm"; done
 if command -v lintian >/dev/null; then
 	# lintian leaves its scratch databases (mldbm-*) in TMPDIR: they go with the work folder
+	# shellcheck disable=SC2086 # the .debs, a word each
 	complaints=$(TMPDIR=$work lintian $debs 2>&1 | grep -E '^[EW]: ' || true)
 	[ -z "$complaints" ] || fail "lintian: $complaints"
 else
@@ -455,6 +459,7 @@ if [ -z "$rpms" ]; then
 elif ! command -v readelf >/dev/null; then
 	skip "readelf (binutils) is not installed, which rpmlint runs: rpmlint is not run"
 elif command -v rpmlint >/dev/null; then
+	# shellcheck disable=SC2086 # the .rpms, a word each
 	complaints=$(rpmlint -c "$here/../release/rpmlint.toml" $rpms 2>&1 | grep -E '^[^ ]+: [EW]: ' || true)
 	[ -z "$complaints" ] || fail "rpmlint: $complaints"
 else
@@ -463,6 +468,7 @@ fi
 
 # Every package, and nothing else, with its checksum.
 cd "$(dirname "$sums")"
+# shellcheck disable=SC2086 # the names, a word each
 [ "$(awk '{ print $2 }' SHA256SUMS | sort | tr '\n' ' ')" = "$(echo $names | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
 	fail "SHA256SUMS does not list every package: $(cat SHA256SUMS)"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match the packages"

@@ -98,10 +98,11 @@ as_user "$build" makepkg --config "$build/makepkg.conf" --nodeps >"$work/makepkg
 grep -q "Starting check()" "$work/makepkg.log" || fail "makepkg ran no check(): $(tail -n 20 "$work/makepkg.log")"
 grep -qE "100% tests passed, 0 tests failed out of [1-9]" "$work/makepkg.log" ||
 	fail "check() ran no case: $(grep -A3 'Starting check' "$work/makepkg.log")"
+# shellcheck disable=SC2009 # the folder anywhere in the arguments, as a fixed string, not a pattern
 leftover=$(ps -eo args= | grep -F "$build" | grep -v grep || true)
 [ -z "$leftover" ] || fail "makepkg left processes running: $leftover"
 made=$(ls "$build"/greet-"$version"-1-*.pkg.tar.zst 2>/dev/null || true)
-[ -n "$made" ] && [ "$(echo "$made" | wc -l)" -eq 1 ] || fail "makepkg made no one package: $(ls "$build")"
+{ [ -n "$made" ] && [ "$(echo "$made" | wc -l)" -eq 1 ]; } || fail "makepkg made no one package: $(ls "$build")"
 src=$build/src/build
 # the flags in the compile and link commands, and in the program
 grep -q -- "-fstack-clash-protection" "$src/compile_commands.json" ||
@@ -203,6 +204,7 @@ for arg; do
 	cmp -s "$root/usr/share/licenses/greet/LICENSE" "$here/../LICENSE" || fail "$name's LICENSE is not greet's"
 	[ "$(arch_of "$root/usr/bin/greet")" = "$arch" ] ||
 		fail "$name holds a program for $(arch_of "$root/usr/bin/greet"), not $arch"
+	# shellcheck disable=SC2086 # the runner's words, none for this kernel's own
 	case $runner in
 	none) ;;
 	*) [ "$(first_line $runner "$root/usr/bin/greet")" = "Hello......" ] || fail "$name's greet does not greet" ;;

@@ -30,6 +30,7 @@ want=$({ echo x86-64 && cmake -P "$src/cmake/table.cmake" linux | sed 's/^linux-
 	fail "$(printf "NEWS's newest version is built for Linux on:\n%s\nthe table of targets makes:\n%s" "$news" "$want")"
 
 # the table of settings: each `GREET_NAME` (GREET_<NAME>_CXX stands for many) is read
+# shellcheck disable=SC2016 # Markdown's backquotes
 settings=$(sed -n '/^| setting | what it does |/,/^$/p' "$src/$doc" | sed -n 's/^| \([^|]*\) |.*/\1/p' |
 	grep -o '`GREET_[A-Z_]*`' | tr -d '`')
 [ -n "$settings" ] || fail "$doc has no table of settings"
@@ -38,6 +39,7 @@ for name in $settings; do
 done
 
 # the layout: each path in its first column
+# shellcheck disable=SC2016 # Markdown's backquotes
 paths=$(sed -n '/^| folder | what it holds |/,/^$/p' "$src/tests/README.md" |
 	sed -n 's/^| `\([^`]*\)` |.*/\1/p')
 [ -n "$paths" ] || fail "tests/README.md has no layout"
@@ -58,6 +60,7 @@ done
 # relative links: [text](PATH) or [text](PATH#anchor), from the folder of the doc
 for file in README.md doc/packaging.md tests/README.md; do
 	dir=$(dirname "$src/$file")
+	# shellcheck disable=SC2013 # a link is a word: Markdown's link targets hold no blank
 	for link in $(grep -o '](\([^)#:]*\)[)#]' "$src/$file" | sed 's/^](//; s/[)#]$//' | sort -u); do
 		[ -e "$dir/$link" ] || fail "$file links to $link, which is not there"
 	done

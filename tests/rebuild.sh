@@ -82,7 +82,7 @@ day=$(date -u +%F)
 above=$day
 grep -n '^[0-9][0-9.]* ([0-9-]*)$' "$s/NEWS" | while IFS=: read -r line heading; do
 	dated=${heading##*(} dated=${dated%)}
-	if [ ! "$dated" \< "$above" ]; then
+	if [ "$(echo "$dated" | tr -d -)" -ge "$(echo "$above" | tr -d -)" ]; then # not before it
 		dated=$(date -u -d "$above -1 day" +%F)
 		sed -i "${line}s/([0-9-]*)\$/($dated)/" "$s/NEWS"
 	fi
@@ -102,10 +102,10 @@ news_reached() { # CHANGE
 	if command -v dpkg-deb >/dev/null; then
 		for deb in "$p"/greet_2.3.4_*.deb; do
 			dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/greet/changelog.gz | gzip -dc >changelog
-			[ "$(head -n 1 changelog)" = "greet (2.3.4) unstable; urgency=medium" ] &&
+			{ [ "$(head -n 1 changelog)" = "greet (2.3.4) unstable; urgency=medium" ] &&
 				grep -qxF "$deb_change" changelog &&
 				[ "$(grep -m 1 '^ -- ' changelog | sed 's/.*>  //')" = "$deb_day" ] &&
-				grep -q "^greet ($version) " changelog ||
+				grep -q "^greet ($version) " changelog; } ||
 				fail "${deb##*/}'s changelog is not of the edited NEWS ($1): $(head -n 6 changelog)"
 		done
 	fi
@@ -114,16 +114,16 @@ news_reached() { # CHANGE
 	else
 		for rpm in "$p"/greet-2.3.4-1.*.rpm; do
 			rpm -qp --changelog "$rpm" >changelog 2>&1
-			[ "$(head -n 1 changelog)" = "* $rpm_day greet maintainers <maintainers@greet.invalid> - 2.3.4-1" ] &&
+			{ [ "$(head -n 1 changelog)" = "* $rpm_day greet maintainers <maintainers@greet.invalid> - 2.3.4-1" ] &&
 				grep -qxF -- "$1" changelog &&
-				grep -q "^\* .* - $version-1$" changelog ||
+				grep -q "^\* .* - $version-1$" changelog; } ||
 				fail "${rpm##*/}'s %changelog is not of the edited NEWS ($1): $(head -n 6 changelog)"
 		done
 	fi
 	notes=$p/greet-2.3.4-release-notes.txt
 	[ -f "$notes" ] || fail "no greet-2.3.4-release-notes.txt: $(ls "$p")"
-	[ "$(sed -n 1,2p "$notes")" = "$(printf 'greet 2.3.4 (%s)\n' "$day")" ] &&
-		grep -qxF -- "$1" "$notes" && [ "$(grep -c '^- ' "$notes")" = 1 ] ||
+	{ [ "$(sed -n 1,2p "$notes")" = "$(printf 'greet 2.3.4 (%s)\n' "$day")" ] &&
+		grep -qxF -- "$1" "$notes" && [ "$(grep -c '^- ' "$notes")" = 1 ]; } ||
 		fail "the release notes are not 2.3.4's entry of the edited NEWS ($1): $(cat "$notes")"
 }
 mkdir "$work/look" && cd "$work/look"
@@ -136,7 +136,7 @@ grep -q '^\.\\" Edited page\.$' page || fail "the .tar.gz has the old man page"
 grep -q '^\.TH GREET 1 [0-9-]* "greet 2\.3\.4"' page || fail "the man page is not of version 2.3.4"
 grep -q '^greet \\- edits the description$' page || fail "the man page has the old description"
 grep -q "^Edited LICENSE.$" "$top/share/doc/greet/LICENSE" || fail "the .tar.gz has the old LICENSE"
-head -n 1 "$top/README" | grep -q "^greet 2.3.4 for Linux" && grep -q "^Edited README.$" "$top/README" ||
+{ head -n 1 "$top/README" | grep -q "^greet 2.3.4 for Linux" && grep -q "^Edited README.$" "$top/README"; } ||
 	fail "the .tar.gz has the old README"
 if ! command -v dpkg-deb >/dev/null; then
 	skip "dpkg-deb is not installed: no .deb is checked"
@@ -158,7 +158,7 @@ if [ -z "$(sed -n 's/^GREET_MAKEPKG:[A-Z]*=//p' "$out/CMakeCache.txt")" ]; then
 	skip "makepkg is not installed: no PKGBUILD is made"
 else
 	pkgbuild=$p/greet-2.3.4-pkgbuild
-	[ -f "$pkgbuild/PKGBUILD" ] && [ -f "$pkgbuild/.SRCINFO" ] || fail "no PKGBUILD of 2.3.4: $(ls "$p")"
+	{ [ -f "$pkgbuild/PKGBUILD" ] && [ -f "$pkgbuild/.SRCINFO" ]; } || fail "no PKGBUILD of 2.3.4: $(ls "$p")"
 	grep -qx "pkgver=2.3.4" "$pkgbuild/PKGBUILD" || fail "the PKGBUILD is not of 2.3.4: $(grep pkgver "$pkgbuild/PKGBUILD")"
 	grep -qx "	pkgver = 2.3.4" "$pkgbuild/.SRCINFO" || fail "the .SRCINFO is not of 2.3.4: $(grep pkgver "$pkgbuild/.SRCINFO")"
 	grep -q "^	source = .*/greet-2.3.4-Source.tar.gz$" "$pkgbuild/.SRCINFO" ||
@@ -296,6 +296,7 @@ if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
 else
 	mkdir "$work/opt"
 	# it leaves a mark for each file it compiles, since the one on PATH would build too
+	# shellcheck disable=SC2016 # the script's own words
 	printf '#!/bin/sh\nfor a; do [ "$a" != -c ] || echo >>"%s"; done\nexec %s "$@"\n' \
 		"$work/opt/used" "$(command -v aarch64-linux-gnu-g++)" >"$work/opt/aarch64-linux-gnu-g++"
 	chmod +x "$work/opt/aarch64-linux-gnu-g++"
@@ -313,7 +314,9 @@ else
 	quiet cmake -S "$s" -B "$work/one" -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=linux-aarch64
 	quiet cmake --build "$work/one" --target packages
 	built=$(cd "$work/one" && for f in */CMakeCache.txt; do echo "${f%/*}"; done)
+	# shellcheck disable=SC2086,SC2116 # the folders on one line
 	[ "$built" = linux-aarch64 ] || fail "GREET_BUILD_TARGETS=linux-aarch64 built $(echo $built)"
+	# shellcheck disable=SC2013 # the names hold no blank
 	for f in $(awk '{ print $2 }' "$work/one/packages/SHA256SUMS"); do
 		case $f in
 		*aarch64* | *_arm64.deb* | *"-$archive."* | *"_$deb_arch."* | *".$(uname -m)."* | *"-$(uname -m).pkg."* | *-oci.tar | *-release-notes.txt) ;;
@@ -369,18 +372,20 @@ if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
 	# shellcheck disable=SC2016 # for the shell in the namespace
 	no_musl='for d in /usr/lib/*-linux-musl* /usr/include/*-linux-musl* /usr/share/doc/musl-dev /usr/share/doc/libc6; do
 			[ ! -d "$d" ] || mount -t tmpfs -o mode=0755 greet "$d" || exit; done'
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	unshare -m --propagation private sh -c "$no_musl"' && cmake -S "$1" -B "$2" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF' \
 		sh "$s" "$work/no-notice" >"$work/log" 2>&1 && fail "configure took a static glibc whose notice is nowhere"
 	tr -s ' \n' '  ' <"$work/log" | grep -q "set GREET_GLIBC_NOTICE to glibc's notices" ||
 		fail "configure refused a glibc without a notice, but not by the setting: $(tail -n 20 "$work/log")"
 	# (the overlay first: it shows the folders beneath it, not what is mounted on them)
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	unshare -m --propagation private sh -c \
 		'mount -t overlay greet -o "lowerdir=/usr/share,upperdir=$1/share,workdir=$1/share-work" /usr/share && '"$no_musl"' &&
 		cmake -S "$2" -B "$1/arch-glibc" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF &&
 		cmake --build "$1/arch-glibc" && cmake --install "$1/arch-glibc" --prefix "$1/arch-glibc-install"' \
 		sh "$work" "$s" >"$work/log" 2>&1 || fail "a static glibc with Arch's notices failed: $(tail -n 20 "$work/log")"
-	cmp -s "$work/arch-glibc-install/share/doc/greet/LICENSE.glibc" "$work/share/licenses/glibc/COPYING.LIB" &&
-		cmp -s "$work/arch-glibc-install/share/doc/greet/LICENSE.glibc-LICENSES" "$work/share/licenses/glibc/LICENSES" ||
+	{ cmp -s "$work/arch-glibc-install/share/doc/greet/LICENSE.glibc" "$work/share/licenses/glibc/COPYING.LIB" &&
+		cmp -s "$work/arch-glibc-install/share/doc/greet/LICENSE.glibc-LICENSES" "$work/share/licenses/glibc/LICENSES"; } ||
 		fail "the install of a static glibc lacks Arch's glibc notices: $(ls "$work/arch-glibc-install/share/doc/greet")"
 else
 	skip "hiding musl takes root and unshare: glibc's notices at Arch's and Fedora's place are not tried"
@@ -397,6 +402,7 @@ tr -s ' \n' '  ' <"$work/log" | grep -q "set GREET_LIBC=glibc too" || fail "GREE
 # and the packages are made without it.
 if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v rpmbuild >/dev/null; then
 	quiet cmake -S "$s" -B "$work/tool" -DBUILD_TESTING=OFF -DGREET_WINDOWS=OFF
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	unshare -m --propagation private sh -c '. "$1/hide.sh" && hide rpm >/dev/null 2>&1 &&
 		cmake -S "$2" -B "$3" && cmake --build "$3" --target packages' sh "$here" "$s" "$work/tool" \
 		>"$work/log" 2>&1 || fail "without rpm, the packages of a build configured with it failed: $(tail -n 20 "$work/log")"

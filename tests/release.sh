@@ -45,6 +45,7 @@ for format in '.tar.gz=\.tar\.gz' '.deb=\.deb' '.rpm=\.rpm' 'pacman=\.pkg\.tar\.
 	[ "$got" -eq "$want" ] ||
 		fail "the release has $got files of $file for the table's $want: $(awk '{ print $2 }' "$out/packages/SHA256SUMS" | grep -E -- "$file\$" | tr '\n' ' ')"
 done
+# shellcheck disable=SC2086,SC2116 # the rows on one line
 echo "the release packs each of $(echo $rows), in every format its row names"
 # and the sources, which the PKGBUILD builds
 for f in '-Source\.tar\.gz' 'pkgbuild/PKGBUILD' 'pkgbuild/\.SRCINFO'; do
@@ -54,6 +55,7 @@ echo "the release has the source archive, and the PKGBUILD that builds it with i
 # a target that cannot be built here is refused, not left out
 if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ]; then
 	rm -rf "$out"
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	unshare -m --propagation private sh -c '. "$1/hide.sh" && hide mingw-w64-common >/dev/null 2>&1 &&
 		cmake --workflow --preset release' sh "$here" >"$work/log" 2>&1 &&
 		fail "the release workflow went on without mingw-w64-common"
@@ -61,6 +63,7 @@ if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ]; then
 	tr -s ' \n' '  ' <"$work/log" | grep -qE "windows(-x86_64|-arm64)? cannot be built here: .*, not installed: [^(]*mingw-w64" ||
 		fail "the release workflow failed without saying which target wants mingw-w64-common: $(tail -n 20 "$work/log")"
 	echo "without mingw-w64-common, the release workflow refuses and says why"
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	unshare -m --propagation private sh -c '. "$1/hide.sh" && hide rpm >/dev/null 2>&1 &&
 		cmake --preset release' sh "$here" >"$work/log" 2>&1 &&
 		fail "the release configured without rpm"

@@ -38,6 +38,7 @@ fi
 build 022 UTC0 one/greet || { echo "the first build failed"; exit 1; }
 sleep 1 # a second apart at least
 touch "$work/before"
+# shellcheck disable=SC2086 # the fake clock's command, or none
 build 002 JST-9 second-build/elsewhere $clock || { echo "the second build failed"; exit 1; }
 # The fake clock's shared memory goes with the processes that made it: none is left by
 # one that is gone (makepkg's, which run as another user, once left theirs).

@@ -15,7 +15,9 @@ missing=false
 [ "${1-}" != --missing ] || missing=true
 here=$(cd "$(dirname "$0")/.." && pwd)
 host_arch=$(dpkg --print-architecture)
+# shellcheck source=/dev/null # the machine's, not the tree's
 . /etc/os-release
+# shellcheck disable=SC2016 # apt-get's fields, not the shell's
 mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' |
 	awk -v r="$VERSION_CODENAME" '$2 == r { print $1; exit }')
 mirror=${mirror:-http://deb.debian.org/debian}
@@ -46,6 +48,7 @@ make_root() {
 	done
 	# apt runs as root throughout: the root serves the tests alone, and is made anew.
 	apt="apt-get -qq -o APT::Sandbox::User=root"
+	# shellcheck disable=SC2086 # apt-get and its options, a word each
 	in_root "$new" $apt update >>"$new.log" 2>&1 &&
 		in_root "$new" env DEBIAN_FRONTEND=noninteractive $apt install -y \
 			--no-install-recommends "$@" >>"$new.log" 2>&1 &&
@@ -81,8 +84,10 @@ register() {
 	echo ":greet-$1:M::$magic:$mask:$2:FP"
 }
 
+# shellcheck disable=SC2030 # each root's line is read, and used, in the loop alone
 cmake -P "$here/cmake/table.cmake" roots | while read -r root line; do
 	[ -n "$root" ] || continue
+	# shellcheck disable=SC2086 # the packages, a word each
 	set -- $line
 	if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$line" ]; then
 		$missing || echo "root $root: kept"
@@ -127,6 +132,7 @@ fetch_libc() {
 	dpkg="dpkg --root=$new --force-not-root"
 	$dpkg --add-architecture "$arch" &&
 		$dpkg --unpack "$apt_dir"/*.deb >>"$new.log" 2>&1 || return 1
+	# shellcheck disable=SC2031 # the line of the loop that calls this
 	echo "$line" >"$new/.packages"
 	rm -rf "$apt_dir" "$new.log" "$libc"
 	mv "$new" "$libc"
@@ -141,6 +147,7 @@ cmake -P "$here/cmake/table.cmake" libcs | while read -r libc line; do
 		continue
 	fi
 	mkdir -p "${libc%/*}"
+	# shellcheck disable=SC2086 # the packages, a word each
 	set -- $line
 	echo "C library $libc: fetching it ($line)"
 	if ! why=$(fetch_libc "$@" </dev/null); then

@@ -41,6 +41,7 @@ machine() {
 	mkdir "$work/$1"
 	(
 		cd "$work/src"
+		# shellcheck disable=SC2016 # for the shell in the namespace
 		unshare -m --propagation private sh -c '
 			log=$2/$3 release=build/$3/release ci=build/$3/ci
 			failed=$log/failed

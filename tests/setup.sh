@@ -20,6 +20,7 @@ packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2
 command -v npm >/dev/null || packages="$packages npm"
 # Packages of another architecture (musl-dev:arm64, wine32:i386) need it added first.
 archs=""
+# shellcheck disable=SC2020 # a newline for each of the two blanks
 for arch in $(echo "$packages" | tr ' \t' '\n\n' | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
 	dpkg --print-foreign-architectures | grep -qx "$arch" || archs="$archs $arch"
 done
@@ -64,6 +65,7 @@ done
 if [ -n "$missing" ]; then
 	echo "installing:$missing"
 	$root apt-get update -qq
+	# shellcheck disable=SC2086 # the packages, a word each
 	$root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
 [ -z "$roots" ] || $root sh tests/roots.sh

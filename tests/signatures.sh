@@ -68,14 +68,14 @@ readme() { # ZIP SENTENCE
 		fail "$1: README.txt has lines without CR LF: $(grep -nv "$(printf '\r')\$" "$work/$1/README.txt")"
 }
 # Every greet.exe shipped, signed; and one of its bytes changed is found out.
-zips=$(cd "$p" && ls greet-*.zip 2>/dev/null || true)
+zips=$({ cd "$p" && ls greet-*.zip 2>/dev/null; } || true)
 [ -n "$zips" ] || echo "no Windows target is built here: no greet.exe is checked"
 for zip in $zips; do
 	mkdir "$work/$zip" && (cd "$work/$zip" && cmake -E tar xf "$p/$zip")
 	exe=$work/$zip/greet.exe
 	osslsigncode verify -CAfile "$keys/code.pem" -in "$exe" >"$work/verify" 2>&1 ||
 		fail "$zip: greet.exe's signature does not verify: $(cat "$work/verify")"
-	readme $zip "greet.exe is signed with Authenticode"
+	readme "$zip" "greet.exe is signed with Authenticode"
 	# a byte of the DOS stub's message, which the signed digest covers as it does the code
 	cp "$exe" "$work/changed.exe"
 	printf X | dd of="$work/changed.exe" bs=1 seek=78 conv=notrunc 2>/dev/null
@@ -84,7 +84,7 @@ for zip in $zips; do
 		fail "$zip: greet.exe with a changed byte still verifies"
 done
 # Each MSI is signed by the same certificate.
-msis=$(cd "$p" && ls greet-*.msi 2>/dev/null || true)
+msis=$({ cd "$p" && ls greet-*.msi 2>/dev/null; } || true)
 for msi in $msis; do
 	osslsigncode verify -CAfile "$keys/code.pem" -in "$p/$msi" >"$work/verify" 2>&1 ||
 		fail "$msi's signature does not verify: $(cat "$work/verify")"
@@ -137,4 +137,5 @@ build "$work/one" -DGREET_SIGNING_KEY= "-DGREET_AUTHENTICODE_KEY=$keys/code.key"
 build "$work/one" -DGREET_AUTHENTICODE_CERTIFICATE= -DGREET_AUTHENTICODE_KEY=
 unsigned "$keys/code.pem" "is still signed without a certificate"
 for zip in $zips; do readme "$zip" "greet.exe is not signed"; done
+# shellcheck disable=SC2086 # the .zips counted by their words
 echo "signed: SHA256SUMS and greet.exe in $(echo $zips | wc -w) .zip files"

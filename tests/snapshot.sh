@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # snapshot SOURCE-DIR DEST: a clone of SOURCE-DIR in DEST whose checked-out commit holds
 # the files it tracks as they stand, edits not yet committed among them (as a commit of
 # their own, which git stash create makes without touching SOURCE-DIR), so that a check

@@ -28,6 +28,7 @@ trap 'rm -rf "$work" $tmp; userdel --remove "$user" 2>/dev/null' EXIT
 # a mount namespace of their own where sudo, if installed, is /dev/null, so not a program.
 user_path=$(dirname "$(command -v cmake)"):/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 as_user() {
+	# shellcheck disable=SC2016 # for the shell in the namespace
 	unshare --mount --propagation private sh -c '
 		IFS=:
 		for d in $1; do
@@ -92,7 +93,7 @@ for root in $roots; do
 		second=$(as_user sh "$clone/tests/in-root.sh" "$root" "$build" /bin/sh -c 'stat -c %d:%i /' 2>&1) || true
 		exec 9>&-
 		wait "$up" || true
-		[ -n "$first" ] && [ "$first" = "$second" ] ||
+		{ [ -n "$first" ] && [ "$first" = "$second" ]; } ||
 			fail "in-root.sh as a user, with $build: / is one folder in a run that is up ($first), another in a new one ($second)"
 	done
 	# and as root, who may write in the root, nothing is made there

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # wine_server_gone PREFIX: Wine's server keeps its socket in a folder named by the
 # prefix's device and inode (wine-XXXXXX/server-DEV-INODE), in /tmp and, for Debian's
 # Wine, in TMPDIR too, and leaves it there when it ends. Once PREFIX's server has ended,

@@ -31,6 +31,7 @@ start)
 	timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>>"$log" || { cat "$log"; exit 1; }
 	# The server is the run's, which stops it at its end; where the run ends without
 	# (ctest killed, say), it is stopped once the run's ctest, this script's parent, is gone.
+	# shellcheck disable=SC2016 # for the shell that outlives this
 	setsid sh -c 'tail --pid="$1" -f /dev/null; timeout 60 "$2" --kill; timeout 60 "$2" --wait
 		. "$3" && wine_server_gone "$WINEPREFIX"' sh "$PPID" "$wineserver" "$(dirname "$0")/wine-server.sh" \
 		</dev/null >/dev/null 2>&1 &
