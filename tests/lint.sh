@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
-# Ensures the project's code passes one static check: format, tidy, cppcheck or reuse
-# (every file's copyright and license, in its header or in .reuse/dep5).
-# usage: lint.sh format|tidy|cppcheck|reuse SOURCE-DIR BUILD-DIR [QUICK-PAUSE-MS]: the pause
+# Ensures the project's code passes one static check: format, tidy, cppcheck, reuse
+# (every file's copyright and license, in its header or in .reuse/dep5) or shellcheck
+# (every shell script, as .shellcheckrc has it read).
+# usage: lint.sh format|tidy|cppcheck|reuse|shellcheck SOURCE-DIR BUILD-DIR [QUICK-PAUSE-MS]: the pause
 # of the test-only greet-quick, which cppcheck reads the tests with; by default the
 # build's own
 set -eu
@@ -63,7 +64,31 @@ cppcheck)
 reuse)
 	need reuse
 	reuse lint ;;
+shellcheck)
+	need shellcheck
+	# Every script of the tree, by its name or its first line, so that a new one is
+	# checked too: of the files git lists, not yet added ones among them, or in an
+	# unpacked source archive of those its list names.
+	if [ -e .git ]; then
+		listed=$(git ls-files --cached --others --exclude-standard)
+	elif [ -f cmake/source-files ]; then
+		listed=$(cat cmake/source-files)
+	else
+		echo "$src is neither a git clone nor an unpacked source archive: which are its files is not known"
+		exit 1
+	fi
+	scripts=$(echo "$listed" | while IFS= read -r file; do
+		if [ ! -f "$file" ]; then
+			continue
+		elif [ "${file%.sh}" != "$file" ] ||
+			head -n 1 "$file" | grep -Eq '^#! *[^ ]*/(env +)?(ba|da|k)?sh( |$)'; then
+			echo "$file"
+		fi
+	done)
+	[ -n "$scripts" ] || { echo "no shell script found in $src"; exit 1; }
+	echo "$scripts" | tr '\n' '\0' | xargs -0 shellcheck
+	echo "shellcheck: $(echo "$scripts" | wc -l) scripts, no finding" ;;
 *)
-	echo "lint.sh: no check $check: format, tidy, cppcheck or reuse"
+	echo "lint.sh: no check $check: format, tidy, cppcheck, reuse or shellcheck"
 	exit 2 ;;
 esac

@@ -15,7 +15,7 @@ packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2
 	python3-yaml dh-package-notes minisign osslsigncode openssl skopeo jq podman crun catatonit groff-base mandoc
 	wixl msitools
 	makepkg pacman-package-manager zstd fakeroot libarchive-tools
-	clang-format clang-tidy cppcheck reuse
+	clang-format clang-tidy cppcheck reuse shellcheck
 	$(cmake -P cmake/table.cmake packages)"
 command -v npm >/dev/null || packages="$packages npm"
 # Packages of another architecture (musl-dev:arm64, wine32:i386) need it added first.
