@@ -20,7 +20,7 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 # who the packages name as their maintainer, and as their packager
-# shellcheck disable=SC2034 # for the steps that source this, through program.sh and makepkg.sh
+# shellcheck disable=SC2034 # for the steps that source this, through linux-package.sh and makepkg.sh
 contact="greet maintainers <maintainers@greet.invalid>"
 # stage FOLDER PREFIX [ARG...]: the build installed in FOLDER, as DESTDIR, which takes in
 # every directory the build was configured with, an absolute one too. The build's own

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 the greet authors
 # SPDX-License-Identifier: MIT
 # Ensures the docs' tables say what the build does: the table of targets in
-# doc/packaging.md is the one the table of targets makes (cmake -P cmake/table.cmake
+# doc/packaging.md is the one the table of targets makes (cmake -P cmake/list-targets.cmake
 # readme), and NEWS's newest version names its Linux targets; every setting of its table of settings is one the build reads; every path of
 # the layout in tests/README.md, and every script and release check the table of release
 # checks runs, is there; every relative link of README.md, doc/packaging.md and
@@ -16,7 +16,7 @@ fail() {
 	printf '%s\n' "$*"
 	exit 1
 }
-want=$(cmake -P "$src/cmake/table.cmake" readme)
+want=$(cmake -P "$src/cmake/list-targets.cmake" readme)
 got=$(sed -n '/^| target | compiler |/,/^$/p' "$src/$doc" | sed '/^$/d')
 [ "$got" = "$want" ] ||
 	fail "$(printf '%s has:\n%s\nthe table of targets makes:\n%s' "$doc" "$got" "$want")"
@@ -25,7 +25,7 @@ got=$(sed -n '/^| target | compiler |/,/^$/p' "$src/$doc" | sed '/^$/d')
 # (x86-64, the release's) and each row's, and no other
 news=$(awk '/^[0-9]/ { n++ } n == 1' "$src/NEWS" | tr '\n' ' ' | tr -s ' ' |
 	sed -n 's/.*- Built by CMake for Linux on \(.*\), each a static PIE.*/\1/p' | sed 's/ and /, /; s/, /\n/g' | LC_ALL=C sort)
-want=$({ echo x86-64 && cmake -P "$src/cmake/table.cmake" linux | sed 's/^linux-//; s/ .*//'; } | LC_ALL=C sort)
+want=$({ echo x86-64 && cmake -P "$src/cmake/list-targets.cmake" linux | sed 's/^linux-//; s/ .*//'; } | LC_ALL=C sort)
 [ "$news" = "$want" ] ||
 	fail "$(printf "NEWS's newest version is built for Linux on:\n%s\nthe table of targets makes:\n%s" "$news" "$want")"
 

@@ -85,7 +85,7 @@ register() {
 }
 
 # shellcheck disable=SC2030 # each root's line is read, and used, in the loop alone
-cmake -P "$here/cmake/table.cmake" roots | while read -r root line; do
+cmake -P "$here/cmake/list-targets.cmake" roots | while read -r root line; do
 	[ -n "$root" ] || continue
 	# shellcheck disable=SC2086 # the packages, a word each
 	set -- $line
@@ -138,7 +138,7 @@ fetch_libc() {
 	mv "$new" "$libc"
 }
 
-cmake -P "$here/cmake/table.cmake" libcs | while read -r libc line; do
+cmake -P "$here/cmake/list-targets.cmake" libcs | while read -r libc line; do
 	[ -n "$libc" ] || continue
 	# kept, and nothing said, while it holds the same packages
 	[ ! -f "$libc/.packages" ] || [ "$(cat "$libc/.packages")" != "$line" ] || continue
