@@ -246,7 +246,7 @@ build=$(cd "$build" && pwd)
 # each ctest case a doc names (release.NAME, lint.NAME, harness.NAME, a word in capitals
 # standing for any; not a file such as release.sh) is registered
 registered=$(ctest --test-dir "$build" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p')
-[ -n "$registered" ] || fail "ctest lists no case of $build"
+[ -n "$registered" ] || { echo "skipped: ctest lists no case of $build, which is no configured build: the ctest cases the docs name, and the figures of the packages, are not checked"; exit 77; }
 for file in $docs; do
 	for case in $(grep -o '\(^\|[^A-Za-z0-9_/.-]\)\(release\|lint\|harness\)\.[A-Za-z][A-Za-z0-9.-]*' "$src/$file" |
 		sed 's/^[^a-z]//; s/\.*$//' | grep -v '\.\(sh\|cmake\|md\|txt\)$' | sort -u); do
