@@ -5,7 +5,7 @@
 # for; and by_name, whether they were named (and so must be built) rather than taken as
 # all of them that can be built here.
 option(GREET_WINDOWS "With GREET_BUILD_TARGETS=all, take the Windows targets too" ON)
-option(GREET_EVERY_TARGET "Fail at configure where a target cannot be built or run here" OFF)
+option(GREET_REQUIRE_ALL_TARGETS "Fail at configure where a target cannot be built or run here" OFF)
 set(GREET_BUILD_TARGETS "" CACHE STRING
   "The targets of the table to build beside this machine's greet, as a list, or all for every one that can be built here (empty: none)")
 # The Linux row of this machine's own architecture (linux-aarch64 on an arm64 machine) is
@@ -30,7 +30,7 @@ foreach(name IN LISTS GREET_BUILD_TARGETS)
       "name some of ${rows}, or all for every one that can be built here")
   endif()
 endforeach()
-if("all" IN_LIST GREET_BUILD_TARGETS OR GREET_EVERY_TARGET)
+if("all" IN_LIST GREET_BUILD_TARGETS OR GREET_REQUIRE_ALL_TARGETS)
   set(asked "")
   foreach(row IN LISTS rows)
     if(GREET_WINDOWS OR NOT GREET_${row}_SYSTEM STREQUAL Windows)

@@ -77,13 +77,13 @@ foreach(name ${rows})
     set(GREET_${name}_MUSL_NOTICE "${notice}")
   endif()
   if(GREET_${name}_SYSTEM STREQUAL Windows)
-    # what its README says of it, and its list of every .zip (as ARCHIVE=FOR|...)
+    # what its README says of it, and its list of every .zip (as ARCHIVE=ZIP_FOR|...)
     list(GET GREET_${name}_WINDOWS 0 windows_version)
     list(GET GREET_${name}_WINDOWS 1 windows_name)
     list(JOIN GREET_WINDOWS_ZIPS | windows_zips)
     list(APPEND args "-DGREET_WINDOWS_KIND=${GREET_${name}_KIND}"
       -DGREET_WINDOWS_VERSION=${windows_version} "-DGREET_WINDOWS_NAME=${windows_name}"
-      "-DGREET_WINDOWS_ON=${GREET_${name}_ON}" "-DGREET_WINDOWS_UNDER=${GREET_${name}_TESTED}"
+      "-DGREET_WINDOWS_RUNS_ON=${GREET_${name}_RUNS_ON}" "-DGREET_WINDOWS_UNDER=${GREET_${name}_TESTED}"
       "-DGREET_WINDOWS_ZIPS=${windows_zips}")
     list(APPEND args -DGREET_RC=${GREET_${name}_RC} -DCMAKE_RC_FLAGS=
       -DCMAKE_DLLTOOL=${GREET_${name}_DLLTOOL}

@@ -179,23 +179,23 @@ set(GREET_MUSL_DIR "${musl_DIR}")
 set(GREET_MUSL_NOTICE "${musl_NOTICE}")
 set(GREET_GLIBC_NOTICE "${glibc_notice}")
 
-target_compile_options(greet-flags INTERFACE -fPIE -fstack-protector-strong)
+target_compile_options(greet-platform INTERFACE -fPIE -fstack-protector-strong)
 # One read-execute segment for headers, code and constants: fewer pages to map at exec.
-target_link_options(greet-flags INTERFACE -Wl,-z,relro,-z,now,-z,noexecstack,-z,noseparate-code)
+target_link_options(greet-platform INTERFACE -Wl,-z,relro,-z,now,-z,noexecstack,-z,noseparate-code)
 
 if(greet_libc STREQUAL musl)
   foreach(file include crtbeginS.o crtendS.o libgcc.a)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
       OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE)
   endforeach()
-  target_compile_options(greet-flags INTERFACE
+  target_compile_options(greet-platform INTERFACE
     -nostdinc "SHELL:-isystem ${musl_INCLUDE}" "SHELL:-isystem ${gcc_include}")
   # --no-dynamic-linker: the ARM compiler driver asks for a loader even with -static-pie.
-  target_link_options(greet-flags INTERFACE -static-pie -nostdlib -Wl,--no-dynamic-linker
+  target_link_options(greet-platform INTERFACE -static-pie -nostdlib -Wl,--no-dynamic-linker
     ${GREET_MUSL_DIR}/rcrt1.o ${GREET_MUSL_DIR}/crti.o ${gcc_crtbeginS.o})
   # In the compiler driver's order: libgcc and the C library as one group, since each
   # may need the other (ARM's division by zero raises a signal through the C library).
-  target_link_libraries(greet-flags INTERFACE -Wl,--start-group ${gcc_libgcc.a}
+  target_link_libraries(greet-platform INTERFACE -Wl,--start-group ${gcc_libgcc.a}
     ${GREET_MUSL_DIR}/libc.a -Wl,--end-group ${gcc_crtendS.o} ${GREET_MUSL_DIR}/crtn.o)
   # musl before 1.2.4 applies no packed relative relocations (DT_RELR) at start, and a
   # program linked with them dies before its first line: a distribution's LDFLAGS that
@@ -210,7 +210,7 @@ if(greet_libc STREQUAL musl)
     FAIL_REGEX "relative-relocs ignored")
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(GREET_LINKER_UNPACKS_RELOCATIONS)
-    target_link_options(greet-flags INTERFACE -Wl,-z,nopack-relative-relocs)
+    target_link_options(greet-platform INTERFACE -Wl,-z,nopack-relative-relocs)
   endif()
   string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
   if("${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${type}}" MATCHES "pack-relative-relocs")
@@ -222,14 +222,14 @@ if(greet_libc STREQUAL musl)
   # information this machine's linker may not read (riscv64's ULEB128 relocations crash
   # GNU ld 2.40): greet is linked without debug sections, which it is not built with.
   if(GREET_MUSL_ROOT)
-    target_link_options(greet-flags INTERFACE -Wl,--strip-debug)
+    target_link_options(greet-platform INTERFACE -Wl,--strip-debug)
   endif()
   # What greet carries of others' code, for the SBOM of each package: NAME|LICENSE|ARCHIVE
   file(CONFIGURE OUTPUT static-libraries.txt CONTENT "musl|MIT|${GREET_MUSL_DIR}/libc.a\n")
 elseif(greet_libc STREQUAL glibc-static)
-  target_link_options(greet-flags INTERFACE -static-pie)
+  target_link_options(greet-platform INTERFACE -static-pie)
 else()
-  target_link_options(greet-flags INTERFACE -pie)
+  target_link_options(greet-platform INTERFACE -pie)
 endif()
 
 # A development build that checks the program as it runs: GREET_LIBC=glibc and, for
@@ -240,7 +240,7 @@ if(GREET_SANITIZE AND NOT greet_libc STREQUAL glibc)
     "are shared libraries of glibc, which greet linked against ${greet_libc} cannot load: "
     "set GREET_LIBC=glibc too (the sanitize preset sets both)")
 elseif(GREET_SANITIZE)
-  target_compile_options(greet-flags INTERFACE -fsanitize=${GREET_SANITIZE}
+  target_compile_options(greet-platform INTERFACE -fsanitize=${GREET_SANITIZE}
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(greet-flags INTERFACE -fsanitize=${GREET_SANITIZE})
+  target_link_options(greet-platform INTERFACE -fsanitize=${GREET_SANITIZE})
 endif()

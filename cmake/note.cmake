@@ -34,7 +34,7 @@ if(greet_libc STREQUAL musl) # what packages are made of
         add_executable(greet-${format} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:greet>)
       endif()
       add_dependencies(greet-${format} greet)
-      target_link_libraries(greet-${format} PRIVATE greet-flags)
+      target_link_libraries(greet-${format} PRIVATE greet-platform)
       set_target_properties(greet-${format} PROPERTIES OUTPUT_NAME greet
         RUNTIME_OUTPUT_DIRECTORY "$<1:${PROJECT_BINARY_DIR}/${format}>")
     endif()
@@ -54,7 +54,7 @@ elseif(CMAKE_EXE_LINKER_FLAGS MATCHES "package-metadata|package-note")
 elseif(NOT GREET_LINKER_WRITES_NOTES)
   string(CONCAT GREET_NO_NOTE "the linker cannot write a package note "
     "(--package-metadata, GNU ld 2.39 on): greet has none")
-  if(GREET_EVERY_TARGET)
+  if(GREET_REQUIRE_ALL_TARGETS)
     message(FATAL_ERROR "${GREET_NO_NOTE}")
   endif()
   message(STATUS "${GREET_NO_NOTE}")

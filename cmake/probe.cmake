@@ -51,14 +51,14 @@ function(greet_why name what out)
 endfunction()
 
 # What fails of a row that is asked for: a row asked for by name, or by the release
-# (GREET_EVERY_TARGET), must be built, one of all is left out with its reason; one that
+# (GREET_REQUIRE_ALL_TARGETS), must be built, one of all is left out with its reason; one that
 # is not asked for is listed with it.
 function(greet_missing name what)
   greet_why(${name} "${what}" why)
   if(NOT name IN_LIST asked AND NOT GREET_${name}_RUNS)
     set(others ${others} "  ${name}: cannot be built here, ${why}" PARENT_SCOPE)
     return()
-  elseif(GREET_EVERY_TARGET OR by_name)
+  elseif(GREET_REQUIRE_ALL_TARGETS OR by_name)
     message(FATAL_ERROR "${name} cannot be built here: ${why}")
   endif()
   message(STATUS "${why}: its cases are skipped")

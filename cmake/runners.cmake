@@ -4,7 +4,7 @@
 # Only the cases run a target's programs: to a build without them (BUILD_TESTING off, as
 # the release's) a missing runner is nothing, and one with them builds and packs a target
 # whose runner is missing here and leaves out its cases, saying why
-# (GREET_<name>_CANNOT_RUN, which its placeholder reports), unless GREET_EVERY_TARGET
+# (GREET_<name>_CANNOT_RUN, which its placeholder reports), unless GREET_REQUIRE_ALL_TARGETS
 # asks for every target to run.
 set(GREET_ROOTS ${GREET_ROOTS} CACHE PATH "Where tests/all.sh makes the Debian roots of runners")
 
@@ -88,7 +88,7 @@ foreach(name ${GREET_TARGETS})
     # The test command, which has installed everything, stops here; but where the test
     # setup could not make the root, it says why, and the cases are left out.
     set(why "${name} cannot run here: ${why}")
-    if(BUILD_TESTING AND GREET_EVERY_TARGET AND (NOT root OR NOT EXISTS "${root}.failed"))
+    if(BUILD_TESTING AND GREET_REQUIRE_ALL_TARGETS AND (NOT root OR NOT EXISTS "${root}.failed"))
       message(FATAL_ERROR "${why}")
     elseif(BUILD_TESTING)
       message(STATUS "${why}: it is built, and its cases are left out")

@@ -41,8 +41,8 @@
 #   WINDOWS     the oldest Windows its image asks for, as its version (of the loader and
 #               the subsystem) and its name: the first with every call the program makes
 #               and its processor
-#   ON          the Windows its .zip's README says greet.exe runs on: "It runs on ON."
-#   FOR         the Windows its .zip is for, as the Windows README's list of .zips says
+#   RUNS_ON     the Windows its .zip's README says greet.exe runs on: "It runs on RUNS_ON."
+#   ZIP_FOR     the Windows its .zip is for, as the Windows README's list of .zips says
 #   UNDER       the runner its README says greet.exe is tested under: that of its row and
 #               of each row that RUNS it
 #   RUNNER      what runs its programs here (none: this kernel runs them)
@@ -69,7 +69,7 @@
 # and ELF: they are this machine's, which greet_this_machine asks it for, once (below).
 function(greet_target name)
   set(one SYSTEM TRIPLE CXX RC PROCESSOR LIBC LIBC_FROM ARCHIVE DEB RPM PACMAN OCI ELF PE WINGET
-    SCOOP MSI PROGRAMFILES KIND ON FOR UNDER RUNNER WINEARCH RUNS)
+    SCOOP MSI PROGRAMFILES KIND RUNS_ON ZIP_FOR UNDER RUNNER WINEARCH RUNS)
   set(lists WINDOWS NEEDS RUNNER_NEEDS CANNOT EXITS ROOT NATIVE)
   cmake_parse_arguments(PARSE_ARGV 1 row "" "${one}" "${lists}")
   foreach(field ${one} ${lists})
@@ -132,8 +132,8 @@ greet_target(linux-riscv64 SYSTEM Linux TRIPLE riscv64-linux-gnu PROCESSOR riscv
 greet_target(windows SYSTEM Windows TRIPLE i686-w64-mingw32 PROCESSOR x86 LIBC none
   ARCHIVE win32 WINGET x86 SCOOP 32bit KIND 32-bit PE IMAGE_FILE_MACHINE_I386
   WINDOWS 4.0 "Windows NT 4.0" MSI Intel PROGRAMFILES ProgramFilesFolder
-  ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
-  FOR "any Windows from NT 4.0 on, 32-bit or 64-bit"
+  RUNS_ON "any 32-bit Windows, and on 64-bit Windows as a 32-bit process"
+  ZIP_FOR "any Windows from NT 4.0 on, 32-bit or 64-bit"
   UNDER "Wine 8" RUNNER wine WINEARCH win32
   NEEDS g++-mingw-w64-i686 RUNNER_NEEDS wine wine32:i386
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
@@ -143,8 +143,8 @@ greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x
   ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit PE IMAGE_FILE_MACHINE_AMD64
   MSI x64 PROGRAMFILES ProgramFiles64Folder
   WINDOWS 5.2 "Windows XP x64 Edition or Server 2003"
-  ON "64-bit Windows on x86-64, also without its 32-bit subsystem"
-  FOR "64-bit Windows on x86-64 processors"
+  RUNS_ON "64-bit Windows on x86-64, also without its 32-bit subsystem"
+  ZIP_FOR "64-bit Windows on x86-64 processors"
   UNDER "Wine 8" RUNNER /usr/lib/wine/wine64 WINEARCH win64
   NEEDS g++-mingw-w64-x86-64 RUNNER_NEEDS wine64 wine
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
@@ -165,8 +165,8 @@ greet_target(windows-x86_64-wine10 RUNS windows-x86_64 RUNNER /usr/lib/wine/wine
 greet_target(windows-arm64 SYSTEM Windows TRIPLE aarch64-w64-mingw32 CXX clang++
   RC llvm-windres-14 PROCESSOR ARM64 LIBC none
   ARCHIVE win-arm64 WINGET arm64 SCOOP arm64 KIND "64-bit ARM64" PE IMAGE_FILE_MACHINE_ARM64
-  WINDOWS 10.0 "Windows 10 on ARM" ON "Windows 10 and 11 on ARM64 processors"
-  FOR "Windows 10 and 11 on ARM64 processors"
+  WINDOWS 10.0 "Windows 10 on ARM" RUNS_ON "Windows 10 and 11 on ARM64 processors"
+  ZIP_FOR "Windows 10 and 11 on ARM64 processors"
   UNDER "Wine 8 for ARM64" RUNNER /usr/bin/wine WINEARCH win64 ROOT bookworm arm64 wine wine64
   NEEDS clang lld llvm llvm-14 mingw-w64-common RUNNER_NEEDS qemu-user-static
   CANNOT "*ctrl_break_*" "${wine8}" EXITS ctrl_c 00000000)
@@ -232,7 +232,7 @@ endforeach()
 list(REMOVE_DUPLICATES GREET_PACMAN_ARCHS)
 
 # What the table says across its rows. Each .zip of a Windows row, in the table's order,
-# as ARCHIVE=FOR, for the Windows README's list of them; and for each Windows row, what
+# as ARCHIVE=ZIP_FOR, for the Windows README's list of them; and for each Windows row, what
 # its greet.exe is tested under: its own runner and those of the rows that run it, as
 # "A, B and C".
 set(GREET_WINDOWS_ZIPS "")
@@ -240,7 +240,7 @@ foreach(name ${GREET_TARGETS})
   if(NOT GREET_${name}_SYSTEM STREQUAL Windows OR GREET_${name}_RUNS)
     continue()
   endif()
-  list(APPEND GREET_WINDOWS_ZIPS "${GREET_${name}_ARCHIVE}=${GREET_${name}_FOR}")
+  list(APPEND GREET_WINDOWS_ZIPS "${GREET_${name}_ARCHIVE}=${GREET_${name}_ZIP_FOR}")
   set(under "")
   foreach(row ${GREET_TARGETS})
     if(row STREQUAL name OR GREET_${row}_RUNS STREQUAL name)

@@ -37,7 +37,7 @@ else()
   set(division gcc)
   set(aslr --dynamicbase)
 endif()
-foreach(fact KIND VERSION NAME ON UNDER ZIPS)
+foreach(fact KIND VERSION NAME RUNS_ON UNDER ZIPS)
   if(NOT GREET_WINDOWS_${fact})
     message(FATAL_ERROR "GREET_WINDOWS_${fact} is not set: a Windows build is a sub-build "
       "of the build on this machine, which gives it its row's facts")
@@ -48,7 +48,7 @@ if(NOT GREET_WINDOWS_VERSION MATCHES "^([0-9]+)\\.([0-9]+)$")
 endif()
 set(major ${CMAKE_MATCH_1})
 set(minor ${CMAKE_MATCH_2})
-set(GREET_WINDOWS_RUNS "It runs on ${GREET_WINDOWS_ON}.")
+set(GREET_WINDOWS_RUNS "It runs on ${GREET_WINDOWS_RUNS_ON}.")
 set(GREET_WINDOWS_TESTED "It is tested under ${GREET_WINDOWS_UNDER}.")
 # The README's list of the .zips: each name, then the Windows it is for, in one column;
 # its lines end in CR LF as the README's own.
@@ -71,7 +71,7 @@ foreach(zip ${zips})
   string(APPEND GREET_WINDOWS_ZIP_LIST "    greet-${PROJECT_VERSION}-${archive}.zip${pad}${for}\r\n")
 endforeach()
 string(REGEX REPLACE "\r\n$" "" GREET_WINDOWS_ZIP_LIST "${GREET_WINDOWS_ZIP_LIST}")
-target_link_options(greet-flags INTERFACE -nostdlib -Wl,--entry=${entry},--gc-sections
+target_link_options(greet-platform INTERFACE -nostdlib -Wl,--entry=${entry},--gc-sections
   -Wl,${aslr},--nxcompat,--no-insert-timestamp
   -Wl,--major-os-version,${major},--minor-os-version,${minor}
   -Wl,--major-subsystem-version,${major},--minor-subsystem-version,${minor})
@@ -120,16 +120,16 @@ endfunction()
 if(CMAKE_CXX_COMPILER_ID STREQUAL Clang)
   # clang comes without mingw-w64's libraries: Debian's mingw-w64 headers, lld, and an
   # import library of the five KERNEL32 functions, made here from the list of them.
-  target_include_directories(greet-code SYSTEM INTERFACE /usr/share/mingw-w64/include)
+  target_include_directories(greet-language SYSTEM INTERFACE /usr/share/mingw-w64/include)
   string(APPEND CMAKE_RC_FLAGS " --target=${CMAKE_CXX_COMPILER_TARGET}")
   # lld links an image that is not stripped with a CodeView record of its build ID, in a
   # section of its own that no strip takes out, for a PDB that greet.exe has none of:
   # --strip-debug leaves it out, and keeps the symbols, which the .zip's strip takes.
-  target_link_options(greet-flags INTERFACE -fuse-ld=lld -Wl,--strip-debug)
+  target_link_options(greet-platform INTERFACE -fuse-ld=lld -Wl,--strip-debug)
   set(CMAKE_CXX_STANDARD_LIBRARIES "") # CMake's list of Windows' libraries, which it has not
-  greet_import_library(greet-flags kernel32 cmake/kernel32.def)
+  greet_import_library(greet-platform kernel32 cmake/kernel32.def)
 else()
-  target_link_libraries(greet-flags INTERFACE kernel32 ${division})
+  target_link_libraries(greet-platform INTERFACE kernel32 ${division})
 endif()
 # What greet.exe carries of others' code, for its SBOM: libgcc's division, or nothing.
 set(static "")
@@ -173,8 +173,3 @@ file(STRINGS LICENSE GREET_COPYRIGHT REGEX "^Copyright ")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 configure_file(cmake/greet.rc.in greet.rc @ONLY)
 target_sources(greet PRIVATE ${PROJECT_BINARY_DIR}/greet.rc)
-
-# The test-only programs of this target, beside it.
-if(BUILD_TESTING)
-  include(cmake/windows-tests.cmake)
-endif()

@@ -1,11 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# A native .deb of a Linux build as FILE: its program component (program.sh) and Debian's
+# A native .deb of a Linux build as FILE: its program component (linux-package.sh) and Debian's
 # files, its changelog of NEWS (news.cmake).
 # usage: deb.sh FILE (SOURCE, BUILD and CONFIG as stage.sh says, VERSION, ARCH, SUMMARY,
 # HOMEPAGE (may be empty), LIBC_ARCHIVE, LIBC_NOTICE, PROGRAM and STRIP: the build runs it)
 . "$(dirname "$0")/stage.sh"
-. "$(dirname "$0")/program.sh"
+. "$(dirname "$0")/linux-package.sh"
 file=$1
 mkdir -p "$(dirname "$file")"
 # Debian's files.

@@ -7,7 +7,7 @@
 # --install` stages of its build (stage.sh), each program stripped by its target's strip:
 #   archive.sh   the .tar.gz or .zip, CPack's of the stage
 #   deb.sh       a .deb of each Linux build, rpm.sh an .rpm where rpmbuild is installed
-#                (greet.rpm.in), of the program component (program.sh)
+#                (greet.rpm.in), of the program component (linux-package.sh)
 #   msi.sh       an MSI of each Windows build whose row names its platform (msi.cmake)
 #   pacman.sh    a pacman package of each Linux build whose row names Arch's architecture,
 #                packed by makepkg (makepkg.sh)
@@ -62,8 +62,8 @@ if(NOT greet_libc STREQUAL musl)
   set(CPACK_GREET_REFUSED "${why}: build with musl (musl-dev), or set GREET_LIBC=musl")
   set(CPACK_GENERATOR TGZ)
   include(CPack)
-  if(NOT CMAKE_CROSSCOMPILING AND GREET_EVERY_TARGET AND NOT GREET_SANITIZE)
-    message(FATAL_ERROR "${why}: no packages are made, and GREET_EVERY_TARGET asks for every "
+  if(NOT CMAKE_CROSSCOMPILING AND GREET_REQUIRE_ALL_TARGETS AND NOT GREET_SANITIZE)
+    message(FATAL_ERROR "${why}: no packages are made, and GREET_REQUIRE_ALL_TARGETS asks for every "
       "target's: install musl-dev")
   elseif(NOT CMAKE_CROSSCOMPILING)
     greet_no_packages("${why}")
@@ -147,10 +147,10 @@ set(image_inputs "")
 set(image_checks "")
 set(GREET_NO_IMAGE "")
 # A package format whose tool is not installed is left out, and configure says so; a
-# release, which asks for every target's packages (GREET_EVERY_TARGET), stops there.
+# release, which asks for every target's packages (GREET_REQUIRE_ALL_TARGETS), stops there.
 function(greet_no_format why)
-  if(GREET_EVERY_TARGET)
-    message(FATAL_ERROR "${why}, and GREET_EVERY_TARGET asks for every target's packages")
+  if(GREET_REQUIRE_ALL_TARGETS)
+    message(FATAL_ERROR "${why}, and GREET_REQUIRE_ALL_TARGETS asks for every target's packages")
   endif()
   message(STATUS "${why}")
 endfunction()
@@ -291,7 +291,7 @@ foreach(name ${GREET_BUILT})
         "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_ARCHIVE=${libc_archive}
         LIBC_NOTICE=${notice} PROGRAM=${dir}/deb/greet STRIP=${GREET_${name}_STRIP}
         sh ${release}/deb.sh ${deb}
-      DEPENDS ${inputs} ${dir}/deb/greet ${libc_archive} ${release}/lintian-overrides ${release}/program.sh
+      DEPENDS ${inputs} ${dir}/deb/greet ${libc_archive} ${release}/lintian-overrides ${release}/linux-package.sh
         ${news}
         ${archive}.tar.gz) # after CPack, which builds in the same folder
     list(APPEND made ${deb})
@@ -308,7 +308,7 @@ foreach(name ${GREET_BUILT})
     COMMAND ${env} VERSION=${PROJECT_VERSION} ARCH=${rpm_arch} "SUMMARY=${PROJECT_DESCRIPTION}"
       "HOMEPAGE=${PROJECT_HOMEPAGE_URL}" LIBC_NOTICE=${notice} PROGRAM=${dir}/rpm/greet
       STRIP=${GREET_${name}_STRIP} sh ${release}/rpm.sh ${rpm}
-    DEPENDS ${inputs} ${dir}/rpm/greet ${release}/greet.rpm.in ${release}/program.sh ${news}
+    DEPENDS ${inputs} ${dir}/rpm/greet ${release}/greet.rpm.in ${release}/linux-package.sh ${news}
       ${archive}.tar.gz ${deb}) # one staging of a build at a time (stage.sh)
   list(APPEND made ${rpm})
   set(GREET_${name}_STAGED ${rpm})
@@ -334,7 +334,7 @@ if(GREET_RPMBUILD)
       VERSION=${PROJECT_VERSION} "SUMMARY=${PROJECT_DESCRIPTION}" "HOMEPAGE=${PROJECT_HOMEPAGE_URL}"
       SOURCE_ARCHIVE=${source_archive} sh ${release}/rpm.sh ${srpm}
     DEPENDS ${source_archive} source-archive ${release}/rpm.sh ${release}/greet.rpm.in
-      ${release}/program.sh ${news} ${epoch})
+      ${release}/linux-package.sh ${news} ${epoch})
   list(APPEND made ${srpm})
   list(APPEND GREET_PACKAGE_CHECKS ${srpm})
 endif()
@@ -389,7 +389,7 @@ else()
         STRIP=${GREET_${name}_STRIP} GREET_MAKEPKG=${GREET_MAKEPKG} sh ${release}/pacman.sh ${package}
       DEPENDS ${program} ${dir}/cmake_install.cmake ${dir}/greet ${dir}/greet.1.gz
         ${PROJECT_SOURCE_DIR}/LICENSE ${notice} ${release}/pacman.sh ${release}/makepkg.sh
-        ${release}/program.sh ${staging} ${epoch}
+        ${release}/linux-package.sh ${staging} ${epoch}
         ${GREET_${name}_STAGED}) # one staging of a build at a time (stage.sh)
     list(APPEND made ${package})
     greet_sbom(${package})

@@ -1,12 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# A pacman package of a Linux build as FILE: its program component (program.sh) and the
+# A pacman package of a Linux build as FILE: its program component (linux-package.sh) and the
 # licenses, packed by makepkg.
 # usage: pacman.sh FILE (SOURCE, BUILD and CONFIG as stage.sh says, VERSION, ARCH (Arch's
 # name), SUMMARY, HOMEPAGE (may be empty), LIBC_NOTICE, PROGRAM, STRIP and GREET_MAKEPKG:
 # the build runs it)
 . "$(dirname "$0")/stage.sh"
-. "$(dirname "$0")/program.sh"
+. "$(dirname "$0")/linux-package.sh"
 . "$(dirname "$0")/makepkg.sh"
 file=$1
 mkdir -p "$(dirname "$file")"

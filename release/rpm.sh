@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# An .rpm of a Linux build as FILE: its program component (program.sh) and the licenses,
+# An .rpm of a Linux build as FILE: its program component (linux-package.sh) and the licenses,
 # its %changelog of NEWS (news.cmake); or, with SOURCE_ARCHIVE (the release's), the
 # source RPM that each .rpm names, which builds greet from that archive. Both are of one
 # recipe, greet.rpmspec, written of greet.rpm.in.
@@ -29,9 +29,9 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	# shellcheck disable=SC2034 # the build stage.sh packs: none
 	BUILD="" CONFIG=""
 	. "$(dirname "$0")/stage.sh"
-	# shellcheck disable=SC2034 # program.sh reads it
+	# shellcheck disable=SC2034 # linux-package.sh reads it
 	functions_only=1
-	. "$(dirname "$0")/program.sh"
+	. "$(dirname "$0")/linux-package.sh"
 	mkdir -p "$work/rpm/SOURCES" "$(dirname "$file")"
 	write_recipe "$work"
 	cp "$SOURCE_ARCHIVE" "$work/rpm/SOURCES/"
@@ -50,7 +50,7 @@ if [ -n "${SOURCE_ARCHIVE:-}" ]; then
 	exit
 fi
 . "$(dirname "$0")/stage.sh"
-. "$(dirname "$0")/program.sh"
+. "$(dirname "$0")/linux-package.sh"
 mkdir -p "$(dirname "$file")"
 # The licenses where RPM's %license puts them; the rest is the install's.
 share_licenses

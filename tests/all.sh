@@ -22,5 +22,5 @@ schemas=$npm/node_modules/@cyclonedx/cyclonedx-library
 # one, in the workflow too.
 CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL
-cmake --preset ci -DGREET_EVERY_TARGET=ON && cmake --build --preset ci && ctest --preset ci
+cmake --preset ci -DGREET_REQUIRE_ALL_TARGETS=ON && cmake --build --preset ci && ctest --preset ci
 cmake --workflow --preset sanitize

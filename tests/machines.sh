@@ -28,7 +28,7 @@ export TMPDIR="$work/tmp"
 # What any target of the table needs, but this machine's compiler and tools: a
 # newcomer's machine has g++ and CMake, and none of the rest unless it says so.
 host="g++ binutils strace valgrind"
-every=$(cmake -P "$work/src/cmake/table.cmake" packages | tr ' ' '\n' | grep -vxF "$(echo $host | tr ' ' '\n')")
+every=$(cmake -P "$work/src/cmake/list-targets.cmake" packages | tr ' ' '\n' | grep -vxF "$(echo $host | tr ' ' '\n')")
 every="$every musl musl-tools clang-14 lld-14"
 
 # machine NAME KEEP EXTRA EXPECT...: hides every package above but KEEP, and EXTRA too;

@@ -4,7 +4,7 @@
 # one build tool of a target hidden (in a private mount namespace, by its package or by
 # its path alone, hide.sh), the configure of all targets names the tool and what it said,
 # and leaves that target out and takes every other one this machine builds; the
-# release's configure (GREET_EVERY_TARGET) refuses, naming it. Where the tool's package
+# release's configure (GREET_REQUIRE_ALL_TARGETS) refuses, naming it. Where the tool's package
 # is hidden, dpkg names it too; without dpkg, every target whose tools work is taken, and
 # one whose linker is gone is not. One case builds the rest. A tool gone since the last
 # configure makes the next try that target again, and it alone. And a row of its own (a
@@ -55,7 +55,7 @@ probe_all() {
 				cmake -S ../src -B b -DBUILD_TESTING=OFF -DGREET_BUILD_TARGETS=all >all.log 2>&1 || exit 2
 				cmake --build b --target help >help.log 2>&1 || exit 3
 				[ -z "$5" ] || cmake --build b >build.log 2>&1 || exit 4
-				! cmake -S ../src -B b -DGREET_EVERY_TARGET=ON >release.log 2>&1 || exit 5
+				! cmake -S ../src -B b -DGREET_REQUIRE_ALL_TARGETS=ON >release.log 2>&1 || exit 5
 			' sh "$here" "$work/$name" "$packages" "$paths" "$build" && echo 0 >"$work/$name.rc" || echo $? >"$work/$name.rc" &
 		done
 		wait
@@ -71,7 +71,7 @@ awk '/^# Where a row.s C library of another release/ && !done {
 	print "greet_target(windows-x86_64-clang SYSTEM Windows TRIPLE x86_64-w64-mingw32 CXX clang++"
 	print "  RC llvm-windres-14 PROCESSOR x86_64 LIBC none ARCHIVE win64-clang WINGET x64 SCOOP 64bit"
 	print "  KIND 64-bit PE IMAGE_FILE_MACHINE_AMD64 WINDOWS 5.2 \"Windows XP x64 Edition or Server 2003\""
-	print "  ON \"64-bit Windows\" FOR \"64-bit Windows on x86-64 processors\" UNDER \"Wine 8\""
+	print "  RUNS_ON \"64-bit Windows\" ZIP_FOR \"64-bit Windows on x86-64 processors\" UNDER \"Wine 8\""
 	print "  RUNNER /usr/lib/wine/wine64 WINEARCH win64 NEEDS clang lld llvm llvm-14 mingw-w64-common wine64 wine)"
 	done = 1 }
 	{ print }' "$work/src/cmake/targets.cmake" >"$work/targets.cmake"

@@ -52,7 +52,8 @@ settings=$(table "$doc" '| setting | what it does |' | sed -n 's/^| \([^|]*\) |.
 	grep -o '`GREET_[A-Z_]*`' | tr -d '`')
 [ -n "$settings" ] || fail "$doc has no table of settings"
 for name in $settings; do
-	grep -q "$name" "$src/CMakeLists.txt" "$src"/cmake/*.cmake "$src"/release/*.cmake || fail "$doc: the build reads no $name"
+	grep -q "$name" "$src/CMakeLists.txt" "$src"/cmake/*.cmake "$src"/release/*.cmake "$src"/tests/*.cmake ||
+		fail "$doc: the build reads no $name"
 done
 
 # each preset that a command names
@@ -151,7 +152,7 @@ figure README.md "the pause, in seconds" 's/.*pause of \([0-9][0-9]*\) seconds.*
 figure tests/README.md "the build presets' jobs" 's/.*build presets build with \([0-9][0-9]*\) jobs.*/\1/p' \
 	CMakePresets.json 's/.*"jobs": \([0-9]*\).*/\1/p'
 figure "$doc" "greet-quick's pause" 's/^| `GREET_QUICK_PAUSE_MS` |[^|]*, \([0-9][0-9]*\) ms by default.*/\1/p' \
-	CMakeLists.txt 's/.*set(GREET_QUICK_PAUSE_MS \([0-9]*\) CACHE.*/\1/p'
+	tests/programs.cmake 's/.*set(GREET_QUICK_PAUSE_MS \([0-9]*\) CACHE.*/\1/p'
 npm='s/.*@cyclonedx\/cyclonedx-library` \([0-9][0-9.]*[0-9]\).*/\1/p'
 figure tests/README.md "CycloneDX's npm package" "$npm" tests/all.sh 's/.*@cyclonedx\/cyclonedx-library@\([0-9.]*\).*/\1/p'
 

@@ -281,12 +281,12 @@ else
 fi
 
 # A build that must make every target fails where one cannot be made.
-if cmake -S "$s" -B "$work/every" -DBUILD_TESTING=OFF -DGREET_EVERY_TARGET=ON \
+if cmake -S "$s" -B "$work/every" -DBUILD_TESTING=OFF -DGREET_REQUIRE_ALL_TARGETS=ON \
 	"-DGREET_linux-aarch64_CXX=$work/no-such-g++" >"$work/log" 2>&1; then
-	fail "GREET_EVERY_TARGET=ON configured without the compiler of linux-aarch64"
+	fail "GREET_REQUIRE_ALL_TARGETS=ON configured without the compiler of linux-aarch64"
 fi
 tr -s ' \n' '  ' <"$work/log" | grep -q "linux-aarch64 cannot be built here: its compiler $work/no-such-g++ (GREET_linux-aarch64_CXX) is not found" ||
-	fail "GREET_EVERY_TARGET=ON failed without naming the target and its compiler: $(cat "$work/log")"
+	fail "GREET_REQUIRE_ALL_TARGETS=ON failed without naming the target and its compiler: $(cat "$work/log")"
 
 # A cross compiler given by its full path, outside PATH, to a folder built before with
 # the one on PATH.
@@ -416,15 +416,15 @@ grep -q "greet is linked against glibc-static" "$work/log" || fail "a hand-set G
 # The README's build command after the test command's configure, in the one folder the
 # two presets share: the default preset builds this machine's greet alone again, with
 # neither the ci preset's targets and release checks nor the test command's
-# GREET_EVERY_TARGET left in the cache.
+# GREET_REQUIRE_ALL_TARGETS left in the cache.
 rm -rf "$out"
-(cd "$s" && cmake --preset ci -DGREET_EVERY_TARGET=ON) >"$work/log" 2>&1 || true
+(cd "$s" && cmake --preset ci -DGREET_REQUIRE_ALL_TARGETS=ON) >"$work/log" 2>&1 || true
 (cd "$s" && cmake --preset default) >"$work/log" 2>&1 ||
 	fail "the default preset did not configure after the ci preset: $(tail -n 20 "$work/log")"
 grep -q "^-- Not asked for, and so not built" "$work/log" ||
 	fail "after the ci preset, the default preset still asks for other targets: $(grep '^GREET_BUILD_TARGETS:' "$out/CMakeCache.txt")"
 ! ctest --test-dir "$out" -N | grep -q ' \(release\|lint\)\.' ||
 	fail "after the ci preset, the default preset still registers the release checks: $(ctest --test-dir "$out" -N | grep -m 3 ' \(release\|lint\)\.')"
-grep -qx 'GREET_EVERY_TARGET:BOOL=OFF' "$out/CMakeCache.txt" ||
-	fail "after the test command's configure, the default preset keeps $(grep '^GREET_EVERY_TARGET:' "$out/CMakeCache.txt")"
+grep -qx 'GREET_REQUIRE_ALL_TARGETS:BOOL=OFF' "$out/CMakeCache.txt" ||
+	fail "after the test command's configure, the default preset keeps $(grep '^GREET_REQUIRE_ALL_TARGETS:' "$out/CMakeCache.txt")"
 [ -z "$skipped" ] || { echo "skipped: ${skipped#; }"; exit 77; }

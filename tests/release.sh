@@ -28,7 +28,7 @@ fi
 # another's build pack nothing of their own), and how many packages of each format they
 # have: a .tar.gz, a .deb and an .rpm of each Linux one, a pacman package of each that
 # Arch names, a .zip of each Windows one and an MSI of each that names its platform.
-table=$(cmake -P cmake/table.cmake readme | awk -F'|' 'NR > 2 && $3 !~ /build/')
+table=$(cmake -P cmake/list-targets.cmake readme | awk -F'|' 'NR > 2 && $3 !~ /build/')
 rows=$(echo "$table" | awk -F'|' '{ gsub(/[` ]/, "", $2); print $2 }')
 for name in $rows; do
 	[ "$name" = linux ] || [ -f "$out/$name/CMakeCache.txt" ] || fail "the release has no build of $name"
@@ -63,7 +63,8 @@ if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ]; then
 	unshare -m --propagation private sh -c '. "$1/hide.sh" && hide rpm >/dev/null 2>&1 &&
 		cmake --preset release' sh "$here" >"$work/log" 2>&1 &&
 		fail "the release configured without rpm"
-	grep -q "rpmbuild (rpm) is not installed: no .rpm is made, and GREET_EVERY_TARGET" "$work/log" ||
+	# (CMake wraps its messages' lines)
+	tr -s ' \n' '  ' <"$work/log" | grep -q "rpmbuild (rpm) is not installed: no .rpm is made, and GREET_REQUIRE_ALL_TARGETS" ||
 		fail "the release refused without rpm, but not because of it: $(tail -n 20 "$work/log")"
 	echo "without rpm, the release refuses and says why"
 else

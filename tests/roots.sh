@@ -80,7 +80,7 @@ register() {
 	echo ":greet-$1:M::$magic:$mask:$2:FP"
 }
 
-cmake -P "$here/cmake/table.cmake" roots | while read -r root line; do
+cmake -P "$here/cmake/list-targets.cmake" roots | while read -r root line; do
 	[ -n "$root" ] || continue
 	set -- $line
 	if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$line" ]; then
@@ -131,7 +131,7 @@ fetch_libc() {
 	mv "$new" "$libc"
 }
 
-cmake -P "$here/cmake/table.cmake" libcs | while read -r libc line; do
+cmake -P "$here/cmake/list-targets.cmake" libcs | while read -r libc line; do
 	[ -n "$libc" ] || continue
 	# kept, and nothing said, while it holds the same packages
 	[ ! -f "$libc/.packages" ] || [ "$(cat "$libc/.packages")" != "$line" ] || continue

@@ -3,9 +3,9 @@
 # Ensures a target's runner is wanted by its cases alone. On machines made from this one
 # by hiding Debian packages in a private mount namespace (hide.sh), each without one kind
 # of runner: the release's configure passes and its build packs the target that has lost
-# its runner; a configure with the tests, as the ci preset's (no GREET_EVERY_TARGET),
+# its runner; a configure with the tests, as the ci preset's (no GREET_REQUIRE_ALL_TARGETS),
 # builds that target, says that its cases are left out, why, and which package its runner
-# wants, and registers the placeholder that says so; and with GREET_EVERY_TARGET, as the
+# wants, and registers the placeholder that says so; and with GREET_REQUIRE_ALL_TARGETS, as the
 # test command's, configure refuses, naming it. One clone serves every machine, each in
 # build folders of its own, and only the judged target and its packages are made.
 # usage: runners.sh SOURCE-DIR
@@ -27,14 +27,14 @@ export TMPDIR="$work/tmp"
 # A machine without the runners' roots: a folder with the C libraries of other releases
 # alone, which build targets, not run them.
 mkdir "$work/libcs-alone"
-cmake -P "$work/src/cmake/table.cmake" libcs | while read -r libc rest; do
+cmake -P "$work/src/cmake/list-targets.cmake" libcs | while read -r libc rest; do
 	[ -z "$libc" ] || ln -s "$libc" "$work/libcs-alone/${libc##*/}"
 done
 
 # machine NAME ROOTS BUILT PACKED HIDDEN: with HIDDEN hidden (a list) and the runners'
 # roots in ROOTS, the release's configure and the build of each of its packages that
 # PACKED names (globs); the ci preset's configure and the build of BUILT, and its
-# placeholders; then GREET_EVERY_TARGET's configure, which must fail. Each step's output
+# placeholders; then GREET_REQUIRE_ALL_TARGETS's configure, which must fail. Each step's output
 # is in NAME/, and what went wrong in NAME/failed, one step after another.
 machine() {
 	mkdir "$work/$1"
@@ -62,8 +62,8 @@ machine() {
 					echo "the ci preset'\''s build of $5 failed: $(tail -n 20 "$log/ci.log")" >>"$failed"
 				ctest --test-dir "$ci" -V -R "\\.not-run\$" >"$log/ctest.log" 2>&1 ||
 					echo "the placeholders failed: $(tail -n 20 "$log/ctest.log")" >>"$failed"
-				! cmake --preset ci -B "$ci" -DGREET_EVERY_TARGET=ON >"$log/every.log" 2>&1 ||
-					echo "with GREET_EVERY_TARGET, configure went on without the runner: $(grep "cannot run here" "$log/every.log")" >>"$failed"
+				! cmake --preset ci -B "$ci" -DGREET_REQUIRE_ALL_TARGETS=ON >"$log/every.log" 2>&1 ||
+					echo "with GREET_REQUIRE_ALL_TARGETS, configure went on without the runner: $(grep "cannot run here" "$log/every.log")" >>"$failed"
 			else
 				echo "the ci preset'\''s configure failed: $(grep -A 6 "CMake Error" "$log/ci.log" | head -n 20)" >>"$failed"
 			fi
@@ -87,7 +87,7 @@ for name in wine32 qemu no-roots; do
 	if [ -s "$work/$name/failed" ]; then
 		add "$(sed "1s/^/$name: /" "$work/$name/failed")"
 	else
-		echo "$name: the release packs, the ci preset builds, and GREET_EVERY_TARGET refuses"
+		echo "$name: the release packs, the ci preset builds, and GREET_REQUIRE_ALL_TARGETS refuses"
 	fi
 done
 for e in $expect; do
@@ -102,15 +102,15 @@ for e in $expect; do
 	grep -qE "^[0-9]+: $re.*: its cases are left out\$" "$log/ctest.log" ||
 		add "$name: $target's placeholder does not say why its cases are left out: $(grep -E "^[0-9]+: " "$log/ctest.log")"
 done
-# and the first such target of the table stops GREET_EVERY_TARGET's configure
+# and the first such target of the table stops GREET_REQUIRE_ALL_TARGETS's configure
 for e in wine32:windows:wine32:i386 qemu:linux-aarch64:qemu-user-static no-roots:windows-wine10:debootstrap; do
 	name=${e%%:*} rest=${e#*:}
 	target=${rest%%:*} package=${rest#*:}
 	[ -f "$work/$name/every.log" ] || continue
 	tr -s ' \n' '  ' <"$work/$name/every.log" | grep -qF "$target cannot run here: " ||
-		add "$name: GREET_EVERY_TARGET's configure refused, but not for $target's runner: $(grep -A 6 'CMake Error' "$work/$name/every.log" | head -n 12)"
+		add "$name: GREET_REQUIRE_ALL_TARGETS's configure refused, but not for $target's runner: $(grep -A 6 'CMake Error' "$work/$name/every.log" | head -n 12)"
 	tr -s ' \n' '  ' <"$work/$name/every.log" | grep -qF "$package" ||
-		add "$name: GREET_EVERY_TARGET's configure does not name $package: $(grep -A 6 'CMake Error' "$work/$name/every.log" | head -n 12)"
+		add "$name: GREET_REQUIRE_ALL_TARGETS's configure does not name $package: $(grep -A 6 'CMake Error' "$work/$name/every.log" | head -n 12)"
 done
 # each built target's program, in both builds
 for e in wine32:windows/greet.exe qemu:linux-aarch64/greet no-roots:windows-arm64/greet.exe; do

@@ -15,7 +15,7 @@ packages="cmake make ninja-build faketime libgtest-dev dpkg-dev lintian rpm rpm2
 	wixl msitools
 	makepkg pacman-package-manager zstd fakeroot libarchive-tools
 	clang-format clang-tidy cppcheck
-	$(cmake -P cmake/table.cmake packages)"
+	$(cmake -P cmake/list-targets.cmake packages)"
 command -v npm >/dev/null || packages="$packages npm"
 # Packages of another architecture (musl-dev:arm64, wine32:i386) need it added first.
 archs=""

@@ -55,14 +55,14 @@ esac
 status=0
 said=$(as_user env GREET_ROOTS="$home/roots" sh "$clone/tests/setup.sh" 2>&1) || status=$?
 [ "$status" = 1 ] || fail "tests/setup.sh as a user without sudo and no roots ended with $status, not 1: $said"
-roots=$(cd "$clone" && GREET_ROOTS=$home/roots cmake -P cmake/table.cmake roots | cut -d' ' -f1)
+roots=$(cd "$clone" && GREET_ROOTS=$home/roots cmake -P cmake/list-targets.cmake roots | cut -d' ' -f1)
 for root in $roots "sh tests/roots.sh"; do
 	case $said in *"$root"*) ;; *) fail "tests/setup.sh with no roots does not name $root: $said" ;; esac
 done
 
 # in-root.sh with a build folder in the home folder, and in /tmp
 tmp=$(as_user mktemp -d)
-roots=$(cd "$clone" && cmake -P cmake/table.cmake roots | cut -d' ' -f1)
+roots=$(cd "$clone" && cmake -P cmake/list-targets.cmake roots | cut -d' ' -f1)
 for root in $roots; do
 	if [ ! -f "$root/.packages" ]; then
 		skip "$root is not made (tests/setup.sh makes it): no program of it is run"

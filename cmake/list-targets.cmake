@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # What the table of targets (targets.cmake) says across its rows, for the test setup and
-# the docs: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux prints the
+# the docs: cmake -P cmake/list-targets.cmake packages|roots|libcs|readme|linux prints the
 # Debian packages that every row needs to be built and run (and debootstrap, which makes
 # the roots), the roots that runners need, the C libraries to fetch from other releases,
 # doc/packaging.md's table of targets, or the Linux targets built beside this machine's,
@@ -125,6 +125,6 @@ elseif(what STREQUAL linux)
   endforeach()
   list(JOIN out "\n" out)
 else()
-  message(FATAL_ERROR "usage: cmake -P cmake/table.cmake packages|roots|libcs|readme|linux")
+  message(FATAL_ERROR "usage: cmake -P cmake/list-targets.cmake packages|roots|libcs|readme|linux")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${out}")
