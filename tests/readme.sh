@@ -160,7 +160,9 @@ figure tests/README.md "CycloneDX's npm package" "$npm" tests/all.sh 's/.*@cyclo
 # release/packages.cmake makes of each row (this machine's as this machine's build
 # takes it), for a release, which has every tool. A line each: `file NAME` for every
 # file (a folder's as FOLDER/FILE), `linux ARCHIVE` for each .tar.gz of a program,
-# `windows ARCHIVE VERSION NAME` for each .zip, with the Windows its row asks for.
+# `windows ARCHIVE VERSION NAME` for each .zip, with the Windows its row asks for;
+# `word PLACEHOLDER VALUE` for each value a doc's placeholder in a file name stands for:
+# MACHINE a Linux processor, ARCH a Debian, RPM or Arch architecture, NAME a .zip's.
 version=$(sed -n 's/^project(greet VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || fail "CMakeLists.txt's project() gives no VERSION that tests/readme.sh reads"
 cat >"$work/files.cmake" <<'EOF'
@@ -184,7 +186,7 @@ foreach(name ${GREET_TARGETS})
     package(${archive}.zip)
     list(GET GREET_${name}_WINDOWS 0 asks)
     list(GET GREET_${name}_WINDOWS 1 named)
-    list(APPEND lines "windows ${archive}.zip ${asks} ${named}")
+    list(APPEND lines "windows ${archive}.zip ${asks} ${named}" "word NAME ${GREET_${name}_ARCHIVE}")
     if(GREET_${name}_MSI)
       package(${archive}.msi)
     endif()
@@ -194,8 +196,11 @@ foreach(name ${GREET_TARGETS})
   list(APPEND lines "linux ${archive}.tar.gz")
   package(greet_${v}_${GREET_${name}_DEB}.deb)
   package(greet-${v}-1.${GREET_${name}_RPM}.rpm)
+  list(APPEND lines "word MACHINE ${GREET_${name}_PROCESSOR}" "word ARCH ${GREET_${name}_DEB}"
+    "word ARCH ${GREET_${name}_RPM}")
   if(GREET_${name}_PACMAN)
     package(greet-${v}-1-${GREET_${name}_PACMAN}.pkg.tar.zst)
+    list(APPEND lines "word ARCH ${GREET_${name}_PACMAN}")
   endif()
 endforeach()
 foreach(name SHA256SUMS SHA256SUMS.minisig greet-${v}-1.src.rpm greet-${v}-Source.tar.gz
@@ -211,12 +216,20 @@ EOF
 release=$(cmake -DSOURCE="$src" -DVERSION="$version" -DCMAKE_SYSTEM_PROCESSOR="$(uname -m)" -P "$work/files.cmake")
 files=$(echo "$release" | sed -n 's/^file //p')
 
+# each placeholder's values, as a sed replacement of the regular expression of any one
+alternatives() {
+	echo "$release" | sed -n "s/^word $1 //p" | sort -u | paste -sd '|' - |
+		sed 's/[.]/\\\\&/g; s/|/\\\\|/g; s/^/\\\\(/; s/$/\\\\)/'
+}
+machines=$(alternatives MACHINE) archs=$(alternatives ARCH) zip_names=$(alternatives NAME)
 # a file name as a doc writes it, as a basic regular expression of the names it stands
-# for: VERSION the version, a placeholder (MACHINE, ARCH, NAME, PACKAGE) or a * any part
-# of one, and a folder every file in it
+# for: VERSION the version, a placeholder (MACHINE, ARCH, NAME) one of its values, PACKAGE
+# or a * any part of a name, and a folder every file in it
 name_re() {
-	echo "$1" | sed 's/MACHINE\|ARCH\|NAME\|PACKAGE/@/g; s/\*/%/g; s/\/$//' | sed "s/VERSION/$version/g" |
-		sed 's/[.[\^$]/\\&/g; s/@/[^\/]\\{1,\\}/g; s/%/[^\/]*/g; s/.*/^&\\(\/.*\\)\\{0,1\\}$/'
+	echo "$1" | sed 's/MACHINE/@M/g; s/ARCH/@A/g; s/NAME/@N/g; s/PACKAGE/@/g; s/\*/%/g; s/\/$//' |
+		sed "s/VERSION/$version/g" | sed 's/[.[\^$]/\\&/g' |
+		sed "s/@M/$machines/g; s/@A/$archs/g; s/@N/$zip_names/g" |
+		sed 's/@/[^\/]\\{1,\\}/g; s/%/[^\/]*/g; s/.*/^&\\(\/.*\\)\\{0,1\\}$/'
 }
 # Each name of a release's file that a doc gives is one of the release's.
 for file in $docs; do
