@@ -144,7 +144,7 @@ greet_target(windows-x86_64 SYSTEM Windows TRIPLE x86_64-w64-mingw32 PROCESSOR x
   ARCHIVE win64 WINGET x64 SCOOP 64bit KIND 64-bit PE IMAGE_FILE_MACHINE_AMD64
   MSI x64 PROGRAMFILES ProgramFiles64Folder
   WINDOWS 5.2 "Windows XP x64 Edition or Server 2003"
-  RUNS_ON "64-bit Windows, also where the 32-bit subsystem is removed"
+  RUNS_ON "64-bit Windows on x86-64, also without its 32-bit subsystem"
   ZIP_FOR "64-bit Windows on x86-64 processors"
   UNDER "Wine 8" RUNNER /usr/lib/wine/wine64 WINEARCH win64
   NEEDS g++-mingw-w64-x86-64 RUNNER_NEEDS wine64 wine

@@ -18,8 +18,9 @@ schemas=$npm/node_modules/@cyclonedx/cyclonedx-library
 	npm install --prefix "$npm" --no-save --no-package-lock --ignore-scripts --no-audit --no-fund \
 		@cyclonedx/cyclonedx-library@10.5.1 >/dev/null
 # One test at a time for each core this run may use (nproc counts those of its affinity,
-# as taskset sets it): more would leave timed cases waiting for a core. The presets
-# name no number, so ctest takes this one, in the workflow too.
+# as taskset sets it): more would leave timed cases waiting for a core. The test presets
+# name no number of jobs (the build presets' jobs are the build's), so ctest takes this
+# one, in the workflow too.
 CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL
 cmake --preset ci -DGREET_REQUIRE_ALL_TARGETS=ON && cmake --build --preset ci && ctest --preset ci

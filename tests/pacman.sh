@@ -113,7 +113,7 @@ readelf -p .GCC.command.line "$src/greet" | grep -q -- "-fstack-clash-protection
 	fail "the program was not compiled with makepkg.conf's flags: $(readelf -p .GCC.command.line "$src/greet" | head -n 20)"
 echo "makepkg, as nobody and with no network, built greet from ${archive##*/} with makepkg.conf's flags, and its check() passed"
 
-# The README's command, as written, on the release's folders (the PKGBUILD's folder
+# doc/packaging.md's makepkg command, as written, on the release's folders (the PKGBUILD's folder
 # beside the source archive), as on an Arch Linux of x86-64: with Arch's own
 # makepkg.conf (tests/arch-makepkg.conf: link-time optimization and a debug package),
 # pacman's record of the build's tools (which Debian installed), and musl where Arch's
@@ -123,9 +123,9 @@ echo "makepkg, as nobody and with no network, built greet from ${archive##*/} wi
 # keeps it, are hidden, in a mount namespace of the build's own: /usr with Arch's files
 # laid over it.
 arch_made=""
-command=$(sed -n '/^### Arch Linux: build it with makepkg/,/^### /p' "$here/../README.md" |
+command=$(sed -n '/^### Arch Linux: build it with makepkg/,/^### /p' "$here/../doc/packaging.md" |
 	sed -n 's/^\(cd greet-VERSION-pkgbuild && .*makepkg[^&]*\) && sudo .*/\1/p' | sed "s/VERSION/$version/g")
-[ -n "$command" ] || fail "README.md's Arch Linux section has no command that runs makepkg"
+[ -n "$command" ] || fail "doc/packaging.md's section on makepkg has no command that runs it"
 musl=/usr/lib/x86_64-linux-musl
 if [ "$(arch_of "$(command -v readelf)")" != x86_64 ] || [ ! -f "$musl/libc.a" ] ||
 	[ ! -f /usr/share/doc/musl-dev/copyright ]; then
@@ -164,7 +164,7 @@ else
 	status=0
 	timeout -s KILL 1200 unshare --mount --propagation private --net --pid --fork --kill-child --mount-proc \
 		sh -c "$layout" sh "$work" "$command" >"$work/arch.log" 2>&1 || status=$?
-	[ "$status" -eq 0 ] || fail "README.md's $command failed as on Arch ($status): $(tail -n 40 "$work/arch.log")"
+	[ "$status" -eq 0 ] || fail "doc/packaging.md's $command failed as on Arch ($status): $(tail -n 40 "$work/arch.log")"
 	grep -q "Starting check()" "$work/arch.log" || fail "makepkg ran no check() as on Arch: $(tail -n 20 "$work/arch.log")"
 	grep -qE "100% tests passed, 0 tests failed out of [1-9]" "$work/arch.log" ||
 		fail "check() ran no case as on Arch: $(grep -A3 'Starting check' "$work/arch.log")"
@@ -175,7 +175,7 @@ else
 		fail "Arch's LTOFLAGS are not in greet's link: $(cat "$src/CMakeFiles/greet.dir/link.txt")"
 	grep -q "/usr/lib/musl/lib/libc.a" "$src/CMakeFiles/greet.dir/link.txt" ||
 		fail "greet was not linked against musl where Arch has it: $(cat "$src/CMakeFiles/greet.dir/link.txt")"
-	echo "README.md's $command, with Arch's makepkg.conf (LTO) and musl where Arch has it, built greet, and its check() passed"
+	echo "doc/packaging.md's $command, with Arch's makepkg.conf (LTO) and musl where Arch has it, built greet, and its check() passed"
 fi
 
 # Into a scratch root, and out again: each package beside the PKGBUILD, and makepkg's.
