@@ -97,7 +97,7 @@ for tool in minisign osslsigncode; do
 	chmod +x "$work/$tool"
 done
 sleep 1
-# shellcheck disable=SC2086
+# shellcheck disable=SC2086 # $signed is the signing settings, as separate words
 TZ=JST-9 build "$work/second/elsewhere" $signed "-DGREET_MINISIGN=$work/minisign" \
 	"-DGREET_OSSLSIGNCODE=$work/osslsigncode"
 [ -f "$work/ran.minisign" ] || fail "the build did not run the minisign it was given"
@@ -110,7 +110,7 @@ done
 cp "$keys/code.pem" "$keys/old.pem"
 quiet openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=greet throw-away, renewed" \
 	-addext extendedKeyUsage=codeSigning -keyout "$keys/code.key" -out "$keys/code.pem"
-# shellcheck disable=SC2086
+# shellcheck disable=SC2086 # $signed is the signing settings, as separate words
 build "$work/one" $signed
 unsigned() { # CERTIFICATE WHY: every shipped greet.exe fails verification against it
 	for zip in $zips; do
