@@ -12,6 +12,18 @@ check=$1 src=$2 build=$3 quick_ms=${4:-}
 cd "$src"
 files=$(find test tests bench -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 need() { command -v "$1" >/dev/null || { echo "$1 is not installed: skipped"; exit 77; }; }
+# The files of the sources: of the files git lists, not yet added ones among them, or
+# in an unpacked source archive those its list names.
+sources() {
+	if [ -e .git ]; then
+		git ls-files --cached --others --exclude-standard
+	elif [ -f cmake/source-files ]; then
+		cat cmake/source-files
+	else
+		echo "$src is neither a git clone nor an unpacked source archive: which are its files is not known" >&2
+		exit 1
+	fi
+}
 case $check in
 format)
 	need clang-format
@@ -63,20 +75,22 @@ cppcheck)
 		--enable=warning,style,performance,portability -D_WIN32 test/main.cpp ;;
 reuse)
 	need reuse
-	reuse lint ;;
+	if [ -e .git ]; then
+		reuse lint
+	else
+		# reuse reads .gitignore only through git: without it, a build folder inside
+		# the sources would be linted too, so the sources alone are, in a copy
+		listed=$(sources) || exit 1
+		copy=$(mktemp -d)
+		trap 'rm -rf "$copy"' EXIT
+		echo "$listed" | tr '\n' '\0' | tar --null --no-recursion -T - -cf - | tar -C "$copy" -xf -
+		reuse --root "$copy" lint
+	fi ;;
 shellcheck)
 	need shellcheck
 	# Every script of the tree, by its name or its first line, so that a new one is
-	# checked too: of the files git lists, not yet added ones among them, or in an
-	# unpacked source archive of those its list names.
-	if [ -e .git ]; then
-		listed=$(git ls-files --cached --others --exclude-standard)
-	elif [ -f cmake/source-files ]; then
-		listed=$(cat cmake/source-files)
-	else
-		echo "$src is neither a git clone nor an unpacked source archive: which are its files is not known"
-		exit 1
-	fi
+	# checked too.
+	listed=$(sources) || exit 1
 	scripts=$(echo "$listed" | while IFS= read -r file; do
 		if [ ! -f "$file" ]; then
 			continue

@@ -262,6 +262,8 @@ build=$(cd "$build" && pwd)
 # standing for any; not a file such as release.sh) is registered
 registered=$(ctest --test-dir "$build" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p')
 [ -n "$registered" ] || { echo "skipped: ctest lists no case of $build, which is no configured build: the ctest cases the docs name, and the figures of the packages, are not checked"; exit 77; }
+grep -q '^GREET_RELEASE_CHECKS:BOOL=ON$' "$build/CMakeCache.txt" ||
+	{ echo "skipped: $build registers no release checks (GREET_RELEASE_CHECKS, as the ci preset sets it): the ctest cases the docs name, and the figures of the packages, are not checked"; exit 77; }
 for file in $docs; do
 	for case in $(grep -o '\(^\|[^A-Za-z0-9_/.-]\)\(release\|lint\|harness\)\.[A-Za-z][A-Za-z0-9.-]*' "$src/$file" |
 		sed 's/^[^a-z]//; s/\.*$//' | grep -v '\.\(sh\|cmake\|md\|txt\)$' | sort -u); do
