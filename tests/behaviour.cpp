@@ -688,9 +688,11 @@ TEST_P(StartedByWindowsParent, BehavesAsOnWindows)
 	t.tty.reset();
 
 	std::string got, relay;
-	// The driver's reports, less the lines of Wine's trace, "0104:0108:Call ...", which
-	// are kept apart.
-	const std::regex traced_line("^[0-9a-f]+:[0-9a-f]+:");
+	// The driver's reports, less the lines of Wine's trace, which are kept apart: those
+	// of its threads, "0104:0108:Call ...", and those that come without that prefix, as
+	// its relay of a window procedure may ("Call window proc ...", "Ret  window proc
+	// ..."). No report starts with either.
+	const std::regex traced_line("^([0-9a-f]+:[0-9a-f]+:|(Call|Ret) )");
 	auto next_report = [&] {
 		std::string line;
 		wait_until(start_limit(), [&] {
